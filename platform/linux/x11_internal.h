@@ -1,0 +1,25 @@
+#pragma once
+
+// Shared between the Linux platform files only (never included by shell/ or
+// scene/): the one X connection and the hooks between the window, message and
+// display-mode files.
+
+#include <X11/Xlib.h>
+
+// The process's X connection, opened on first use; null when no display can be
+// opened. All platform files share it.
+Display* x11Display();
+
+// Closes the X connection (tear-down; later calls of x11Display reopen it).
+void x11CloseDisplay();
+
+// Installs SIGINT, SIGTERM and SIGHUP handlers that only set a flag.
+void installCloseSignals();
+
+// True once after one of those signals arrived; PeekMessageA turns it into a
+// WM_CLOSE for the application window.
+bool takeCloseRequest();
+
+// Puts the desktop's display mode back if this process changed it. Safe to call
+// more than once; does nothing when the mode was never changed.
+void restoreDesktopMode();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// Frame time for motion and a frame rate averaged over windows of >= 0.25 s.
+struct FrameTimer {
+    int64_t lastCounter;
+    double frameSeconds;
+    double framesPerSecond;
+    double meterSeconds;
+    uint32_t meterFrames;
+};
+
+extern FrameTimer frameTimer;
+
+// Closes the current frame's timing; called once per frame after the swap.
+void updateFrameTimer();

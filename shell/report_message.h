@@ -1,0 +1,13 @@
+#pragma once
+
+// Severity of a report; the value indexes the table of line prefixes.
+enum Severity {
+    Fatal = 0,
+    Error = 1,
+    Warning = 2,
+    Remark = 3,
+};
+
+// Writes "<severity text>: <text>" and a flushed end of line to standard output.
+// Fatal then ends the process.
+void reportMessage(Severity severity, const char* text);

@@ -1,0 +1,85 @@
+// Planet generation on one core: noise calls, one face's grid, one face's strips, the planet.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "planet/face_grid.h"
+#include "planet/face_strips.h"
+#include "planet/value_noise.h"
+
+namespace {
+
+// Points about one lattice unit apart on every axis, so nearly every call changes cell.
+std::vector<Vec3> ringPoints() {
+    std::vector<Vec3> points;
+    for (int i = 0; i < 4096; ++i) {
+        points.push_back(Vec3{150.0f - 0.003f * i, 0.75f * i - 1500.0f, 37.25f + 0.001f * i});
+    }
+    return points;
+}
+
+// One valueNoise3 call with smoothLerp, cache missing on almost every call.
+void BM_ValueNoise3Miss(benchmark::State& state) {
+    const std::vector<Vec3> points = ringPoints();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(valueNoise3(points[i], smoothLerp));
+        i = (i + 1) & 4095;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ValueNoise3Miss);
+
+// One valueNoise3 call with smoothLerp inside the cached cell.
+void BM_ValueNoise3Hit(benchmark::State& state) {
+    std::vector<Vec3> points;
+    for (int i = 0; i < 4096; ++i) {
+        const float t = static_cast<float>(i) * (1.0f / 4096.0f);
+        points.push_back(Vec3{10.0f + t, -3.0f + 0.5f * t, 7.0f + 0.25f * t});
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(valueNoise3(points[i], smoothLerp));
+        i = (i + 1) & 4095;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ValueNoise3Hit);
+
+// Sampling one face (+x): positions, quad normals and vertex normals.
+void BM_BuildFaceGrid(benchmark::State& state) {
+    for (auto _ : state) {
+        buildFaceGrid(1, 0, 0);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BuildFaceGrid)->Unit(benchmark::kMillisecond);
+
+// Packing one face at width 12; argument 1 is the restart form, 0 the degenerate form.
+void BM_BuildFaceStrips(benchmark::State& state) {
+    buildFaceGrid(1, 0, 0);
+    const bool restart = state.range(0) != 0;
+    for (auto _ : state) {
+        FaceArrays arrays = buildFaceStrips(faceGrid, 12, restart);
+        benchmark::DoNotOptimize(arrays.indices.data());
+        benchmark::DoNotOptimize(arrays.vertices.data());
+    }
+}
+BENCHMARK(BM_BuildFaceStrips)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The whole planet as the driver builds it: six grids and six strip builds at width 12.
+void BM_BuildPlanet(benchmark::State& state) {
+    int faces[6][3];
+    listCubeFaces(faces);
+    for (auto _ : state) {
+        for (const auto& face : faces) {
+            buildFaceGrid(face[0], face[1], face[2]);
+            FaceArrays arrays = buildFaceStrips(faceGrid, 12, true);
+            benchmark::DoNotOptimize(arrays.indices.data());
+            benchmark::DoNotOptimize(arrays.vertices.data());
+        }
+    }
+}
+BENCHMARK(BM_BuildPlanet)->Unit(benchmark::kMillisecond);
+
+}  // namespace

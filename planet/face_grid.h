@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/vec3.h"
+
+// Vertices along each side of a face, and the sample grid with its border ring.
+constexpr int faceVertexCount = 201;
+constexpr int faceSampleCount = faceVertexCount + 2;
+constexpr int faceQuadCount = faceVertexCount + 1;
+
+// The working grids of one cube face, row-major; rows run along uAxis, columns along vAxis.
+struct FaceGrid {
+    Vec3 positions[faceSampleCount][faceSampleCount];   // displaced samples with a border ring
+    Vec3 quadNormals[faceQuadCount][faceQuadCount];     // unit quad normals, zero at the corners
+    Vec3 vertexNormals[faceVertexCount][faceVertexCount];  // unit normal of positions(r+1, c+1)
+};
+
+// The one face grid of the process, overwritten by every buildFaceGrid.
+extern FaceGrid faceGrid;
+
+// How a face lies in space: its normal axis and sign, and the axes of its rows and columns.
+struct FaceAxes {
+    int normalAxis;  // 0 = x, 1 = y, 2 = z
+    int sign;        // +1 or -1
+    int uAxis;       // axis along which the row index runs
+    int vAxis;       // axis along which the column index runs
+};
+
+// Axes of the face with outward normal (nx, ny, nz); exactly one component is +1 or -1.
+FaceAxes faceAxesOf(int nx, int ny, int nz);
+
+// The outward normals of the six faces in build order: -x, -y, -z, +z, +y, +x.
+void listCubeFaces(int faces[6][3]);
+
+// Displaced radius above a unit direction; stores the six octave values when octaves is set.
+float reliefRadius(const Vec3& direction, float octaves[6]);
+
+// Samples the face with outward normal (nx, ny, nz) into faceGrid (one component +1 or -1).
+void buildFaceGrid(int nx, int ny, int nz);

@@ -60,41 +60,62 @@ static Vec3 normalised(const Vec3& a) {
     return Vec3{a.x * inverse, a.y * inverse, a.z * inverse};
 }
 
+// Weight of octave k (0 = finest) in the relief sum: the finest 1/32, each coarser twice that.
+static const double octaveWeights[5] = {0.03125, 0.0625, 0.125, 0.25, 0.5};
+
+// Relief radius from the six octave values: their weighted sum in double, in this order,
+// scaled by 5 about the base radius 100 and rounded once.
+static float radiusFromOctaves(const float n[6]) {
+    const double relief =
+        static_cast<double>(n[5]) +
+        ((((static_cast<double>(n[0]) * octaveWeights[0] +
+            static_cast<double>(n[1]) * octaveWeights[1]) +
+           static_cast<double>(n[2]) * octaveWeights[2]) +
+          static_cast<double>(n[3]) * octaveWeights[3]) +
+         static_cast<double>(n[4]) * octaveWeights[4]);
+    return static_cast<float>(5.0 * relief + 100.0);
+}
+
+// Noise point of octave k (0 = finest) above a direction: 150 times it, halved k times.
+static Vec3 octavePoint(const Vec3& direction, int k) {
+    const float scale = 1.0f / static_cast<float>(1 << k);
+    const Vec3 base = {direction.x * 150.0f, direction.y * 150.0f, direction.z * 150.0f};
+    return Vec3{base.x * scale, base.y * scale, base.z * scale};
+}
+
 // Displaced radius above a unit direction; stores the six octave values when octaves is set.
 float reliefRadius(const Vec3& direction, float octaves[6]) {
-    const Vec3 base = {direction.x * 150.0f, direction.y * 150.0f, direction.z * 150.0f};
     float n[6];
-    float scale = 1.0f;
-    for (int k = 0; k < 6; ++k) {
-        const Vec3 point = {base.x * scale, base.y * scale, base.z * scale};
-        n[k] = valueNoise3(point, smoothLerp);
-        scale *= 0.5f;
-    }
+    for (int k = 0; k < 6; ++k) n[k] = valueNoise3(octavePoint(direction, k), smoothLerp);
     if (octaves) {
         for (int k = 0; k < 6; ++k) octaves[k] = n[k];
     }
-    // Coarsest octave weighs 1, each finer one half as much; summed in this order in double.
-    const double relief =
-        static_cast<double>(n[5]) +
-        ((((static_cast<double>(n[0]) * 0.03125 + static_cast<double>(n[1]) * 0.0625) +
-           static_cast<double>(n[2]) * 0.125) +
-          static_cast<double>(n[3]) * 0.25) +
-         static_cast<double>(n[4]) * 0.5);
-    return static_cast<float>(5.0 * relief + 100.0);
+    return radiusFromOctaves(n);
 }
 
 // Fills positions: every sample projected onto the unit sphere and pushed out to its radius.
 static void samplePositions(const FaceAxes& axes) {
+    Vec3 directions[faceSampleCount];
+    float octaves[faceSampleCount][6];
     for (int c = 0; c < faceSampleCount; ++c) {
         for (int r = 0; r < faceSampleCount; ++r) {
             float q[3];
             q[axes.normalAxis] = static_cast<float>(axes.sign * (100 - borderOf(r) - borderOf(c)));
             q[axes.uAxis] = tangentCoordinate(r);
             q[axes.vAxis] = tangentCoordinate(c);
-            const Vec3 direction = normalised(Vec3{q[0], q[1], q[2]});
-            const float radius = reliefRadius(direction, nullptr);
-            faceGrid.positions[r][c] =
-                Vec3{direction.x * radius, direction.y * radius, direction.z * radius};
+            directions[r] = normalised(Vec3{q[0], q[1], q[2]});
+        }
+        // One octave at a time down the column: neighbouring samples mostly share a lattice
+        // cell in the coarser octaves, so the noise cache spares their hashing. The order of
+        // the calls changes no result.
+        for (int k = 0; k < 6; ++k) {
+            for (int r = 0; r < faceSampleCount; ++r)
+                octaves[r][k] = valueNoise3(octavePoint(directions[r], k), smoothLerp);
+        }
+        for (int r = 0; r < faceSampleCount; ++r) {
+            const float radius = radiusFromOctaves(octaves[r]);
+            const Vec3& d = directions[r];
+            faceGrid.positions[r][c] = Vec3{d.x * radius, d.y * radius, d.z * radius};
         }
     }
 }

@@ -13,21 +13,32 @@ uint32_t foldMultiply(uint32_t a, uint32_t b) {
 
 // Hashes the eight corners of a lattice cell, in corner order.
 void computeCornerHashes(const int32_t cell[3], uint32_t hashes[8]) {
-    uint32_t addTerm[3][2];
-    uint32_t xorTerm[3][2];
+    // The twelve per-axis fold products, laid out so the compiler can do them side by side:
+    // add terms x0 x1 y0 y1 z0 z1, then xor terms in the same order.
+    uint32_t multiplier[12];
+    uint32_t coordinate[12];
     for (int k = 0; k < 3; ++k) {
         for (int o = 0; o < 2; ++o) {
             const uint32_t c = static_cast<uint32_t>(cell[k]) + static_cast<uint32_t>(o);
-            addTerm[k][o] = foldMultiply(noiseAddMultipliers[k], c);
-            xorTerm[k][o] = foldMultiply(noiseXorMultipliers[k], c);
+            multiplier[2 * k + o] = noiseAddMultipliers[k];
+            multiplier[6 + 2 * k + o] = noiseXorMultipliers[k];
+            coordinate[2 * k + o] = c;
+            coordinate[6 + 2 * k + o] = c;
         }
     }
+    uint32_t term[12];
+    for (int i = 0; i < 12; ++i) term[i] = foldMultiply(multiplier[i], coordinate[i]);
+    const uint32_t* addTerm = term;
+    const uint32_t* xorTerm = term + 6;
+
+    uint32_t mixed[8];
+    uint32_t added[8];
     for (int m = 0; m < 8; ++m) {
-        const int bx = m & 1, by = (m >> 1) & 1, bz = (m >> 2) & 1;
-        const uint32_t mixed = noiseHashBias ^ xorTerm[0][bx] ^ xorTerm[1][by] ^ xorTerm[2][bz];
-        hashes[m] = foldMultiply(mixed, noiseFinalMultiplier) + addTerm[0][bx] + addTerm[1][by] +
-                    addTerm[2][bz];
+        const int bx = m & 1, by = 2 + ((m >> 1) & 1), bz = 4 + ((m >> 2) & 1);
+        mixed[m] = noiseHashBias ^ xorTerm[bx] ^ xorTerm[by] ^ xorTerm[bz];
+        added[m] = addTerm[bx] + addTerm[by] + addTerm[bz];
     }
+    for (int m = 0; m < 8; ++m) hashes[m] = foldMultiply(mixed[m], noiseFinalMultiplier) + added[m];
 }
 
 // Maps a corner hash onto [-1, 1]: 0 gives -1, 0x80000000 gives 0, the top hashes give 1.
@@ -36,19 +47,36 @@ float cornerValue(uint32_t hash) {
     return static_cast<float>(hash) * 0x1p-31f - 1.0f;
 }
 
+// The weight t^2 (3 - 2t) of smoothLerp, in single precision and in this order.
+static inline float smoothWeight(float t) {
+    const float s = t * t;
+    const float w = (-2.0f * t) + 3.0f;
+    return s * w;
+}
+
 // Smooth blend a + (b - a) * t^2 (3 - 2t), the interpolator of the planet.
 float smoothLerp(const float& lower, const float& upper, const float& t) {
-    float s = t * t;
-    const float w = (-2.0f * t) + 3.0f;
-    s = s * w;
-    return lower + (upper - lower) * s;
+    return lower + (upper - lower) * smoothWeight(t);
 }
 
 // Largest integer not above p, for finite p below 2^63 in magnitude.
-static int64_t floorToInteger(float p) {
+static inline int64_t floorToInteger(float p) {
     int64_t f = static_cast<int64_t>(p);
     if (p < 0.0f && static_cast<float>(f) != p) f -= 1;
     return f;
+}
+
+// Points noiseCache at the given cell, hashing its corners unless it holds them already.
+static inline void loadCellCorners(const int32_t cell[3]) {
+    if (noiseCache.valid && noiseCache.cell[0] == cell[0] && noiseCache.cell[1] == cell[1] &&
+        noiseCache.cell[2] == cell[2]) {
+        return;
+    }
+    uint32_t hashes[8];
+    computeCornerHashes(cell, hashes);
+    for (int k = 0; k < 3; ++k) noiseCache.cell[k] = cell[k];
+    noiseCache.valid = true;
+    for (int m = 0; m < 8; ++m) noiseCache.corners[m] = cornerValue(hashes[m]);
 }
 
 // Lattice value noise in [-1, 1] at a point; reads and updates noiseCache (not re-entrant).
@@ -61,19 +89,25 @@ float valueNoise3(const Vec3& point, Interpolator interpolate) {
         cell[k] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(f)));
         fraction[k] = p[k] - static_cast<float>(f);
     }
+    loadCellCorners(cell);
+    const float* corners = noiseCache.corners;
 
-    float v[8];
-    if (noiseCache.valid && noiseCache.cell[0] == cell[0] && noiseCache.cell[1] == cell[1] &&
-        noiseCache.cell[2] == cell[2]) {
-        for (int m = 0; m < 8; ++m) v[m] = noiseCache.corners[m];
-    } else {
-        uint32_t hashes[8];
-        computeCornerHashes(cell, hashes);
-        for (int k = 0; k < 3; ++k) noiseCache.cell[k] = cell[k];
-        noiseCache.valid = true;
-        for (int m = 0; m < 8; ++m) v[m] = noiseCache.corners[m] = cornerValue(hashes[m]);
+    if (interpolate == smoothLerp) {
+        // smoothLerp inlined: each axis's weight is the same for all its blends, so it is
+        // taken once; every blend computes exactly what a smoothLerp call would.
+        const float wz = smoothWeight(fraction[2]);
+        const float wy = smoothWeight(fraction[1]);
+        const float wx = smoothWeight(fraction[0]);
+        float v[4];
+        for (int i = 0; i < 4; ++i) v[i] = corners[i] + (corners[i + 4] - corners[i]) * wz;
+        const float v0 = v[0] + (v[2] - v[0]) * wy;
+        const float v1 = v[1] + (v[3] - v[1]) * wy;
+        return v0 + (v1 - v0) * wx;
     }
 
+    // Any other interpolator blends a working copy in place: z first, then y, then x.
+    float v[8];
+    for (int m = 0; m < 8; ++m) v[m] = corners[m];
     for (int i = 0; i < 4; ++i) v[i] = interpolate(v[i], v[i + 4], fraction[2]);
     for (int i = 0; i < 2; ++i) v[i] = interpolate(v[i], v[i + 2], fraction[1]);
     v[0] = interpolate(v[0], v[1], fraction[0]);

@@ -1,0 +1,3 @@
+#include "scene/command_line.h"
+
+CommandLine commandLine = {0, nullptr};

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds in build/ and runs the demo; any arguments go
+# to the program (strip width, primitive restart).
+# Without a reachable display the demo runs under its own Xvfb for a few
+# seconds: a screenshot is saved as planet.png, Escape closes the demo and its
+# exit status is reported.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake -S . -B build >/dev/null
+cmake --build build -j"$(nproc)"
+
+# True when DISPLAY names an X server that answers.
+display_reachable() {
+  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+if display_reachable; then
+  exec build/planet "$@"
+fi
+
+echo "No display reachable: running the demo under Xvfb (1024x768x24) for a few seconds."
+workdir=$(mktemp -d)
+xvfb_pid=""
+demo_pid=""
+# Ends what this script started, by process id, and removes the scratch folder.
+cleanup() {
+  if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then kill "$demo_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 +extension GLX -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$workdir/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$workdir/display" ]; then
+  echo "Xvfb did not start:" >&2
+  cat "$workdir/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$workdir/display")"
+export LP_NUM_THREADS=2
+
+build/planet "$@" &
+demo_pid=$!
+
+# Wait for the window "test" to appear, or for the demo to end early.
+window=""
+for _ in $(seq 300); do
+  if ! kill -0 "$demo_pid" 2>/dev/null; then break; fi
+  window=$(xdotool search --name '^test$' 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+
+if [ -z "$window" ]; then
+  status=0
+  wait "$demo_pid" || status=$?
+  demo_pid=""
+  echo "The demo ended before its window appeared; exit status $status."
+  exit "$status"
+fi
+
+sleep 4
+import -window root planet.png
+echo "Screenshot saved as $(pwd)/planet.png"
+
+xdotool key Escape
+status=0
+for _ in $(seq 100); do
+  kill -0 "$demo_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$demo_pid" 2>/dev/null; then
+  echo "The demo did not close on Escape; ending it." >&2
+  kill "$demo_pid" 2>/dev/null || true
+fi
+wait "$demo_pid" || status=$?
+demo_pid=""
+echo "The demo closed on Escape with exit status $status."
+exit "$status"

@@ -1,0 +1,116 @@
+// The mouse cursor: visibility counter and position.
+// Implements: ShowCursor, GetCursorPos, SetCursorPos, x11ApplyCursorState.
+// Leaves out: cursor shapes (LoadCursor, SetCursor), clipping, and screens
+//   other than the default one.
+
+#include <X11/Xlib.h>
+
+#include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_window_records.h"
+
+namespace {
+
+constexpr int maxWindows = 16;
+
+struct CursorState {
+    int displayCount;     // Win32's counter: the cursor shows while it is >= 0
+    Display* display;     // the connection the invisible cursor was made on
+    Cursor invisible;     // 1x1 empty cursor, None until first needed
+    Window windows[maxWindows];  // our X windows, to apply the state to
+};
+
+CursorState cursorState = {};
+
+// The empty cursor of the current connection, made on first use.
+Cursor invisibleCursor(Display* display) {
+    if (cursorState.display != display) {
+        // A reopened connection: the old cursor id means nothing there.
+        cursorState.display = display;
+        cursorState.invisible = None;
+    }
+    if (cursorState.invisible == None) {
+        static const char emptyBits[1] = {0};
+        Pixmap pixmap = XCreateBitmapFromData(display, DefaultRootWindow(display), emptyBits, 1, 1);
+        XColor black = {};
+        cursorState.invisible = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
+        XFreePixmap(display, pixmap);
+    }
+    return cursorState.invisible;
+}
+
+// Shows or hides the cursor on one window according to the counter.
+void applyTo(Display* display, Window xWindow) {
+    if (cursorState.displayCount < 0) {
+        XDefineCursor(display, xWindow, invisibleCursor(display));
+    } else {
+        XUndefineCursor(display, xWindow);
+    }
+}
+
+}  // namespace
+
+// Gives a new window the current cursor state and remembers it for later changes.
+void x11ApplyCursorState(Window xWindow) {
+    Display* display = x11Display();
+    if (!display || xWindow == None) {
+        return;
+    }
+    for (Window& slot : cursorState.windows) {
+        if (slot == None) {
+            slot = xWindow;
+            break;
+        }
+    }
+    applyTo(display, xWindow);
+}
+
+// Counts up or down; the cursor is invisible over our windows while below 0.
+int ShowCursor(BOOL show) {
+    cursorState.displayCount += show ? 1 : -1;
+    Display* display = x11Display();
+    if (display) {
+        // Windows recreated for another visual leave stale ids behind; errors
+        // from those are trapped and ignored.
+        x11BeginErrorTrap(display);
+        for (Window& slot : cursorState.windows) {
+            if (slot != None) {
+                if (x11WindowRecordForX(slot)) {
+                    applyTo(display, slot);
+                } else {
+                    slot = None;
+                }
+            }
+        }
+        x11EndErrorTrap(display);
+    }
+    return cursorState.displayCount;
+}
+
+// The pointer position in root (screen) coordinates.
+BOOL GetCursorPos(POINT* point) {
+    Display* display = x11Display();
+    if (!display || !point) {
+        return FALSE;
+    }
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                       &mask)) {
+        return FALSE;  // the pointer is on another screen
+    }
+    point->x = rootX;
+    point->y = rootY;
+    return TRUE;
+}
+
+// Moves the pointer to a point in root (screen) coordinates.
+BOOL SetCursorPos(int x, int y) {
+    Display* display = x11Display();
+    if (!display) {
+        return FALSE;
+    }
+    x11BeginErrorTrap(display);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
+}

@@ -1,0 +1,56 @@
+// Trapping X protocol errors around a group of requests, so that a bad request
+// comes back to the caller as a failure instead of ending the process through
+// Xlib's default handler.
+// Implements: x11BeginErrorTrap, x11EndErrorTrap.
+// Leaves out: nesting (an inner begin is ignored and its end reports nothing),
+// I/O errors (a lost connection still ends the process, as Xlib decides).
+
+#include "platform/linux/x11_window_records.h"
+
+namespace {
+
+struct ErrorTrap {
+    int depth;
+    int firstError;
+    XErrorHandler previousHandler;
+};
+
+ErrorTrap errorTrap = {};
+
+// Records the first error of the trap; later ones are ignored.
+int recordError(Display*, XErrorEvent* event) {
+    if (errorTrap.firstError == Success) {
+        errorTrap.firstError = event->error_code;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Syncs so that errors of earlier requests are not charged to this trap, then
+// installs the recording handler.
+void x11BeginErrorTrap(Display* display) {
+    if (errorTrap.depth++ > 0 || !display) {
+        return;
+    }
+    XSync(display, False);
+    errorTrap.firstError = Success;
+    errorTrap.previousHandler = XSetErrorHandler(recordError);
+}
+
+// Syncs so that every error of the trapped requests has arrived, then restores
+// the handler that was there before.
+int x11EndErrorTrap(Display* display) {
+    if (errorTrap.depth == 0) {
+        return Success;
+    }
+    if (--errorTrap.depth > 0 || !display) {
+        return Success;
+    }
+    XSync(display, False);
+    XSetErrorHandler(errorTrap.previousHandler);
+    errorTrap.previousHandler = nullptr;
+    int error = errorTrap.firstError;
+    errorTrap.firstError = Success;
+    return error;
+}

@@ -1,0 +1,488 @@
+// Window classes and windows over Xlib.
+// Implements: GetModuleHandleA, RegisterClassA, CreateWindowExA, GetDesktopWindow,
+//   SetFocus, MoveWindow, GetWindowRect, GetSystemMetrics, LoadIconA, and the
+//   record lookups of x11_window_records.h.
+// Leaves out: DestroyWindow and class unregistration (windows end with the
+//   process), parents and child windows, menus, icons from resources, window
+//   styles other than a borderless top-level (every window is borderless), the
+//   creation parameter, and any screen but the default one.
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_window_records.h"
+
+namespace {
+
+constexpr int maxClasses = 32;
+constexpr int maxWindows = 16;
+
+struct WindowClassEntry {
+    bool inUse;
+    WNDCLASSA windowClass;
+    char name[64];
+};
+
+// Input the application sees; pointer motion is left out because the shell
+// reads the cursor by polling and re-centres it every frame.
+constexpr long windowEventMask = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+
+struct WindowState {
+    WindowClassEntry classes[maxClasses];
+    WindowRecord windows[maxWindows];
+    WindowRecord desktop;
+    int dummyInstance;  // its address is the module handle
+    bool keyboardPrepared;
+};
+
+WindowState windowState = {};
+
+// Index of the registered class of that name, or -1.
+int findClass(const char* name) {
+    for (int i = 0; i < maxClasses; ++i) {
+        if (windowState.classes[i].inUse && std::strcmp(windowState.classes[i].name, name) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Copies a C string into a fixed buffer, truncating; a null source gives "".
+void copyName(char* target, size_t size, const char* source) {
+    std::snprintf(target, size, "%s", source ? source : "");
+}
+
+// True when a window manager runs on the default screen: the ICCCM WM_Sn
+// selection has an owner, or the root names an EWMH supporting window.
+bool windowManagerRunning(Display* display) {
+    char selectionName[32];
+    std::snprintf(selectionName, sizeof selectionName, "WM_S%d", DefaultScreen(display));
+    Atom selection = XInternAtom(display, selectionName, False);
+    if (XGetSelectionOwner(display, selection) != None) {
+        return true;
+    }
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        found = type == XA_WINDOW && count == 1;
+    }
+    if (data) {
+        XFree(data);
+    }
+    return found;
+}
+
+// Waits (at most two seconds) until the server reports the window mapped.
+// Why: Win32 callers expect a WS_VISIBLE window to be visible, and focusable,
+// as soon as CreateWindowExA returns; XMapWindow is asynchronous.
+void waitForMap(Display* display, Window xWindow) {
+    XEvent event;
+    for (int tries = 0; tries < 2000; ++tries) {
+        if (XCheckTypedWindowEvent(display, xWindow, MapNotify, &event)) {
+            return;
+        }
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, xWindow, &attributes) && attributes.map_state == IsViewable) {
+            return;
+        }
+        timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// Sets the name, class, protocols and window-manager hints of a fresh X window.
+void describeXWindow(Display* display, const WindowRecord* record, bool managed, int x, int y, int width,
+                     int height) {
+    Window xWindow = record->xWindow;
+    XStoreName(display, xWindow, record->caption);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(record->caption),
+                    static_cast<int>(std::strlen(record->caption)));
+
+    // Xlib's XClassHint takes non-const strings; it only reads them.
+    char resourceName[64];
+    char resourceClass[64];
+    copyName(resourceName, sizeof resourceName, record->className);
+    copyName(resourceClass, sizeof resourceClass, record->className);
+    XClassHint classHint = {resourceName, resourceClass};
+    XSetClassHint(display, xWindow, &classHint);
+
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, xWindow, &deleteWindow, 1);
+
+    // Ask the window manager to keep the requested place and size.
+    XSizeHints sizeHints = {};
+    sizeHints.flags = USPosition | USSize | PPosition | PSize;
+    sizeHints.x = x;
+    sizeHints.y = y;
+    sizeHints.width = width;
+    sizeHints.height = height;
+    XSetWMNormalHints(display, xWindow, &sizeHints);
+
+    if (!managed) {
+        return;
+    }
+    // Motif hints: no decorations, the common way to ask for a borderless window.
+    struct {
+        unsigned long flags, functions, decorations;
+        long inputMode;
+        unsigned long status;
+    } motifHints = {2, 0, 0, 0, 0};
+    Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, xWindow, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&motifHints), 5);
+    if (record->exStyle & WS_EX_TOPMOST) {
+        // Set before mapping, the window manager reads it when it manages the window.
+        Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+        XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&above), 1);
+    }
+}
+
+// Creates the X window of a record with the given visual; None on failure.
+Window createXWindow(Display* display, WindowRecord* record, Visual* visual, int depth, Colormap colormap,
+                     bool managed, int x, int y, int width, int height) {
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    attributes.border_pixel = 0;
+    attributes.event_mask = windowEventMask;
+    attributes.colormap = colormap;
+    attributes.override_redirect = managed ? False : True;
+    unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask | CWColormap | CWOverrideRedirect;
+
+    x11BeginErrorTrap(display);
+    Window xWindow = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, depth, InputOutput, visual, mask, &attributes);
+    if (x11EndErrorTrap(display) != Success) {
+        return None;
+    }
+    record->xWindow = xWindow;
+    record->visual = visual;
+    record->depth = depth;
+    describeXWindow(display, record, managed, x, y, width, height);
+    x11ApplyCursorState(xWindow);
+    return xWindow;
+}
+
+// Maps a window, waits for it, and keeps a topmost window above the others.
+void showXWindow(Display* display, const WindowRecord* record, bool managed) {
+    XMapRaised(display, record->xWindow);
+    waitForMap(display, record->xWindow);
+    if (!managed && (record->exStyle & WS_EX_TOPMOST)) {
+        XRaiseWindow(display, record->xWindow);
+    }
+    XFlush(display);
+}
+
+// The desktop record, with its root window filled in when there is a display.
+WindowRecord* desktopRecord() {
+    WindowRecord* desktop = &windowState.desktop;
+    desktop->isDesktop = true;
+    desktop->inUse = true;
+    desktop->dc.window = desktop;
+    Display* display = x11Display();
+    if (display && desktop->xWindow == None) {
+        desktop->xWindow = DefaultRootWindow(display);
+        desktop->visual = DefaultVisual(display, DefaultScreen(display));
+        desktop->depth = DefaultDepth(display, DefaultScreen(display));
+    }
+    return desktop;
+}
+
+}  // namespace
+
+// A fixed, non-null instance handle: there is one module and no resources.
+HMODULE GetModuleHandleA(LPCSTR) {
+    return reinterpret_cast<HMODULE>(&windowState.dummyInstance);
+}
+
+// Registers a class by name; 0 when the name is missing, taken or the table full.
+ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpszClassName[0] ||
+        std::strlen(windowClass->lpszClassName) >= sizeof windowState.classes[0].name) {
+        return 0;
+    }
+    if (findClass(windowClass->lpszClassName) >= 0) {
+        return 0;
+    }
+    for (int i = 0; i < maxClasses; ++i) {
+        WindowClassEntry& entry = windowState.classes[i];
+        if (!entry.inUse) {
+            entry.inUse = true;
+            entry.windowClass = *windowClass;
+            copyName(entry.name, sizeof entry.name, windowClass->lpszClassName);
+            entry.windowClass.lpszClassName = entry.name;
+            // Atoms of registered classes start at 0xC000 on Windows.
+            return static_cast<ATOM>(0xC000 + i);
+        }
+    }
+    return 0;
+}
+
+// Creates a borderless top-level X window; null without a display, with an
+// unknown class, a bad size or a full table.
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND, HMENU, HINSTANCE, LPVOID) {
+    if (!className || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    int classIndex = findClass(className);
+    if (classIndex < 0) {
+        return nullptr;
+    }
+    Display* display = x11Display();
+    if (!display) {
+        return nullptr;
+    }
+    WindowRecord* record = nullptr;
+    for (WindowRecord& candidate : windowState.windows) {
+        if (!candidate.inUse) {
+            record = &candidate;
+            break;
+        }
+    }
+    if (!record) {
+        return nullptr;
+    }
+
+    *record = WindowRecord{};
+    record->windowProc = windowState.classes[classIndex].windowClass.lpfnWndProc;
+    record->style = style;
+    record->exStyle = exStyle;
+    copyName(record->className, sizeof record->className, className);
+    copyName(record->caption, sizeof record->caption, windowName);
+    record->dc.window = record;
+
+    int screen = DefaultScreen(display);
+    bool managed = windowManagerRunning(display);
+    if (createXWindow(display, record, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                      DefaultColormap(display, screen), managed, x, y, width, height) == None) {
+        *record = WindowRecord{};
+        return nullptr;
+    }
+    record->inUse = true;
+
+    if (!windowState.keyboardPrepared) {
+        // A held key then repeats KeyPress alone, without the synthetic
+        // KeyRelease before each repeat; the message file copes with both.
+        Bool supported = False;
+        XkbSetDetectableAutoRepeat(display, True, &supported);
+        windowState.keyboardPrepared = true;
+    }
+    installCloseSignals();
+
+    HWND window = reinterpret_cast<HWND>(record);
+    // Windows sends these synchronously during creation; the results are not
+    // used to refuse the window.
+    SendMessageA(window, WM_NCCREATE, 0, 0);
+    SendMessageA(window, WM_CREATE, 0, 0);
+
+    if (style & WS_VISIBLE) {
+        showXWindow(display, record, managed);
+    }
+    XFlush(display);
+    return window;
+}
+
+// Replaces a record's X window by one with another visual (see the header).
+bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo) {
+    Display* display = x11Display();
+    if (!display || !record || record->isDesktop || !visualInfo) {
+        return false;
+    }
+    Window oldWindow = record->xWindow;
+    Colormap oldColormap = record->colormap;
+    XWindowAttributes attributes;
+    x11BeginErrorTrap(display);
+    Status status = XGetWindowAttributes(display, oldWindow, &attributes);
+    Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(display, oldWindow, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+    if (x11EndErrorTrap(display) != Success || !status) {
+        return false;
+    }
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+
+    bool managed = windowManagerRunning(display);
+    Colormap colormap = XCreateColormap(display, DefaultRootWindow(display), visualInfo->visual, AllocNone);
+    if (createXWindow(display, record, visualInfo->visual, visualInfo->depth, colormap, managed, rootX, rootY,
+                      attributes.width, attributes.height) == None) {
+        XFreeColormap(display, colormap);
+        record->xWindow = oldWindow;
+        return false;
+    }
+    record->colormap = colormap;
+    if (attributes.map_state != IsUnmapped) {
+        showXWindow(display, record, managed);
+        if (focus == oldWindow) {
+            x11BeginErrorTrap(display);
+            XSetInputFocus(display, record->xWindow, RevertToParent, CurrentTime);
+            x11EndErrorTrap(display);
+        }
+    }
+    XDestroyWindow(display, oldWindow);
+    if (oldColormap != None) {
+        XFreeColormap(display, oldColormap);
+    }
+    XFlush(display);
+    return true;
+}
+
+// The root window's handle; it exists even without a display.
+HWND GetDesktopWindow() {
+    return reinterpret_cast<HWND>(desktopRecord());
+}
+
+// Record of one of our window handles (the desktop included), else null.
+WindowRecord* x11WindowRecord(HWND window) {
+    if (!window) {
+        return nullptr;
+    }
+    if (reinterpret_cast<WindowRecord*>(window) == &windowState.desktop) {
+        return desktopRecord();
+    }
+    for (WindowRecord& record : windowState.windows) {
+        if (reinterpret_cast<WindowRecord*>(window) == &record) {
+            return record.inUse ? &record : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Record of the application window that owns an X window, else null.
+WindowRecord* x11WindowRecordForX(Window xWindow) {
+    for (WindowRecord& record : windowState.windows) {
+        if (record.inUse && record.xWindow == xWindow) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+// Record of a DC handle: the desktop's or one window's own.
+DeviceContextRecord* x11DeviceContextRecord(HDC dc) {
+    if (!dc) {
+        return nullptr;
+    }
+    if (reinterpret_cast<DeviceContextRecord*>(dc) == &windowState.desktop.dc) {
+        return &desktopRecord()->dc;
+    }
+    for (WindowRecord& record : windowState.windows) {
+        if (record.inUse && reinterpret_cast<DeviceContextRecord*>(dc) == &record.dc) {
+            return &record.dc;
+        }
+    }
+    return nullptr;
+}
+
+// The first window still in use; close requests from signals go there.
+HWND x11ApplicationWindow() {
+    for (WindowRecord& record : windowState.windows) {
+        if (record.inUse) {
+            return reinterpret_cast<HWND>(&record);
+        }
+    }
+    return nullptr;
+}
+
+// Gives a mapped window the keyboard focus; returns the window that had it
+// (null when it was none of ours), or null for a bad handle.
+HWND SetFocus(HWND window) {
+    Display* display = x11Display();
+    WindowRecord* record = x11WindowRecord(window);
+    if (!display || !record || record->isDesktop) {
+        return nullptr;
+    }
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    WindowRecord* previous = x11WindowRecordForX(focus);
+
+    // Why the check: XSetInputFocus on a window that is not viewable is a
+    // BadMatch error.
+    XWindowAttributes attributes;
+    x11BeginErrorTrap(display);
+    Status status = XGetWindowAttributes(display, record->xWindow, &attributes);
+    if (status && attributes.map_state == IsViewable) {
+        XSetInputFocus(display, record->xWindow, RevertToParent, CurrentTime);
+    }
+    x11EndErrorTrap(display);
+    return reinterpret_cast<HWND>(previous);
+}
+
+// Moves and resizes a window; FALSE for a bad handle, size or X error.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+    Display* display = x11Display();
+    WindowRecord* record = x11WindowRecord(window);
+    if (!display || !record || record->isDesktop || width <= 0 || height <= 0) {
+        return FALSE;
+    }
+    x11BeginErrorTrap(display);
+    XMoveResizeWindow(display, record->xWindow, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
+}
+
+// The window's rectangle in root (screen) coordinates.
+BOOL GetWindowRect(HWND window, RECT* rect) {
+    Display* display = x11Display();
+    WindowRecord* record = x11WindowRecord(window);
+    if (!display || !record || !rect) {
+        return FALSE;
+    }
+    Window root = None, child = None;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    x11BeginErrorTrap(display);
+    Status status = XGetGeometry(display, record->xWindow, &root, &x, &y, &width, &height, &border, &depth);
+    Bool translated = status ? XTranslateCoordinates(display, record->xWindow, DefaultRootWindow(display), 0, 0,
+                                                     &x, &y, &child)
+                             : False;
+    if (x11EndErrorTrap(display) != Success || !status || !translated) {
+        return FALSE;
+    }
+    rect->left = x;
+    rect->top = y;
+    rect->right = x + static_cast<LONG>(width);
+    rect->bottom = y + static_cast<LONG>(height);
+    return TRUE;
+}
+
+// Screen width and height of the default screen; 0 for anything else.
+int GetSystemMetrics(int index) {
+    Display* display = x11Display();
+    if (!display) {
+        return 0;
+    }
+    int screen = DefaultScreen(display);
+    switch (index) {
+        case SM_CXSCREEN:
+            return DisplayWidth(display, screen);
+        case SM_CYSCREEN:
+            return DisplayHeight(display, screen);
+        default:
+            return 0;
+    }
+}
+
+// There are no icon resources on Linux: always null.
+HICON LoadIconA(HINSTANCE, LPCSTR) {
+    return nullptr;
+}

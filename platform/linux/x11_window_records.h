@@ -1,0 +1,67 @@
+#pragma once
+
+// Shared between the Linux platform files only: the records behind HWND and HDC
+// handles, the error trap around X requests, and the hooks between the window,
+// message, cursor and GLX files.
+
+#include <X11/Xlib.h>
+#include <GL/glew.h>
+#include <GL/glx.h>
+
+#include "platform/linux/win32_api.h"
+
+// One device context: the window's own (CS_OWNDC-style, one per window) or the
+// root window's. A pixel format is set at most once.
+struct DeviceContextRecord {
+    struct WindowRecord* window;  // owner; never null once the record is in use
+    int pixelFormat;              // 1-based index into the config list, 0 = none
+    GLXFBConfig fbConfig;         // the config of pixelFormat
+    GLXWindow glxWindow;          // GLX drawable over the X window, None until set
+    HGDIOBJ font;                 // the font selected with SelectObject
+    HGDIOBJ brush;                // the brush selected with SelectObject
+};
+
+// One window made with CreateWindowExA, or the desktop (root) window.
+struct WindowRecord {
+    bool inUse;
+    bool isDesktop;
+    Window xWindow;
+    Colormap colormap;  // created for a non-default visual, else None
+    Visual* visual;
+    int depth;
+    WNDPROC windowProc;  // null for the desktop
+    DWORD style;
+    DWORD exStyle;
+    char className[64];
+    char caption[128];
+    DeviceContextRecord dc;
+};
+
+// Record of a window handle, or null when the handle is not one of ours.
+WindowRecord* x11WindowRecord(HWND window);
+
+// Record of the window owning an X window, or null.
+WindowRecord* x11WindowRecordForX(Window xWindow);
+
+// Record of a device-context handle, or null when it is not one of ours.
+DeviceContextRecord* x11DeviceContextRecord(HDC dc);
+
+// The first application window that still exists, or null (the target of
+// close requests that come from signals).
+HWND x11ApplicationWindow();
+
+// Recreates the X window of a record with another visual (a pixel format may
+// need one that differs from the window's), keeping its handle, name, state and
+// mapping. Returns false when the new window cannot be made.
+bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo);
+
+// The invisible-cursor state applied to a freshly created X window.
+void x11ApplyCursorState(Window xWindow);
+
+// Begins trapping X errors: flushes earlier requests and installs a handler that
+// records the first error. Traps do not nest; an inner begin is ignored.
+void x11BeginErrorTrap(Display* display);
+
+// Ends the trap: syncs, restores the previous handler and returns the first
+// error code seen since begin (Success when none).
+int x11EndErrorTrap(Display* display);

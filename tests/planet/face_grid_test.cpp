@@ -75,6 +75,25 @@ TEST(FaceGridReference, PlusXFace) {
     }
 }
 
+TEST(FaceGridSampling, ColumnOrderGivesTheSampleBySampleResult) {
+    // The grid walks each column one octave at a time; sampling point by point through
+    // reliefRadius must give the same bits everywhere.
+    const FaceGrid& px = planetFaces().grids[faceSlot(0, 1)];
+    for (int r = 0; r < faceSampleCount; r += 3) {
+        for (int c = 0; c < faceSampleCount; c += 3) {
+            const int border = (r == 0 || r == 202) + (c == 0 || c == 202);
+            const float q[3] = {static_cast<float>(100 - border),
+                                r == 0 ? -100.0f : (r == 202 ? 100.0f : static_cast<float>(r - 101)),
+                                c == 0 ? -100.0f : (c == 202 ? 100.0f : static_cast<float>(c - 101))};
+            const float inverse = 1.0f / std::sqrt((q[0] * q[0] + q[1] * q[1]) + q[2] * q[2]);
+            const Vec3 d = {q[0] * inverse, q[1] * inverse, q[2] * inverse};
+            const float radius = reliefRadius(d, nullptr);
+            ASSERT_TRUE(sameBits(px.positions[r][c], Vec3{d.x * radius, d.y * radius, d.z * radius}))
+                << r << ", " << c;
+        }
+    }
+}
+
 class FaceGridInvariants : public ::testing::Test {
 protected:
     const PlanetFaces& faces = planetFaces();

@@ -221,6 +221,19 @@ TEST(ValueNoise3, CacheNeverChangesAResult) {
     }
 }
 
+// smoothLerp behind another address, so valueNoise3 takes its general interpolator path.
+float smoothLerpByPointer(const float& lower, const float& upper, const float& t) {
+    return smoothLerp(lower, upper, t);
+}
+
+TEST(ValueNoise3, InlinedSmoothLerpMatchesSevenInterpolatorCalls) {
+    for (const Vec3& p : mixedPoints()) {
+        const float general = valueNoise3(p, smoothLerpByPointer);
+        const float inlined = valueNoise3(p, smoothLerp);
+        ASSERT_EQ(bitsOf(inlined), bitsOf(general)) << p.x << "," << p.y << "," << p.z;
+    }
+}
+
 TEST(ValueNoise3, ResultsStayInsideTheUnitInterval) {
     for (const Vec3& p : mixedPoints()) {
         const float n = valueNoise3(p, smoothLerp);

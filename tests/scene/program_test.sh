@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The program end to end, under an X display with GLX (run it through
+# tests/support/with-xvfb.sh): bad command lines are refused before any window
+# opens; good ones start, draw, take Space and exit 0 on Escape.
+#   program_test.sh path/to/planet
+set -uo pipefail
+planet=$1
+scratch=$(mktemp -d)
+failures=0
+demo_pid=""
+
+# Ends the demo if this script left it running, and removes the scratch folder.
+cleanup() {
+  if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then kill "$demo_pid" 2>/dev/null; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Records one failed check.
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A bad command line: exit 2, exactly one line on stderr naming what is accepted, nothing on
+# stdout. DISPLAY names no server, so a program that tried to open its window would end with 1.
+check_refused() {
+  local label="$*" status
+  DISPLAY=:4242 "$planet" "$@" >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  [ "$status" -eq 2 ] || fail "[$label] exit status $status, expected 2"
+  [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "[$label] stderr is not one line: $(cat "$scratch/err")"
+  grep -q "2 or more" "$scratch/err" || fail "[$label] message does not name the accepted widths"
+  grep -q "0 (degenerate joins) or 1" "$scratch/err" || fail "[$label] message does not name the restart values"
+  [ ! -s "$scratch/out" ] || fail "[$label] unexpected output: $(cat "$scratch/out")"
+}
+
+check_refused 0
+check_refused 1
+check_refused -5
+check_refused abc
+check_refused ""
+check_refused 99999999999999999999
+check_refused 2147483648
+check_refused 12 1 extra
+grep -q "too many arguments" "$scratch/err" || fail "three arguments: message does not say so"
+
+# No display: one clear line, a non-zero status.
+DISPLAY=:4242 "$planet" >"$scratch/out" 2>"$scratch/err"
+status=$?
+[ "$status" -ne 0 ] || fail "[no display] exit status 0"
+grep -q "^Error: " "$scratch/out" || fail "[no display] no error line: $(cat "$scratch/out" "$scratch/err")"
+
+# Mean brightness of the screen, 0 to 1.
+screen_mean() {
+  import -window root "$scratch/screen.png" && convert "$scratch/screen.png" -format '%[fx:mean]' info:
+}
+
+# A good command line: the window appears, draws, takes Space, and Escape ends the run with 0.
+check_run() {
+  local label="$*" window="" status
+  "$planet" "$@" >"$scratch/out" 2>"$scratch/err" &
+  demo_pid=$!
+  for _ in $(seq 300); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    window=$(xdotool search --name '^test$' 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    wait "$demo_pid"
+    fail "[$label] no window; status $?: $(cat "$scratch/out" "$scratch/err")"
+    demo_pid=""
+    return
+  fi
+  sleep 1.5
+  local lit unlit
+  lit=$(screen_mean)
+  xdotool key space
+  sleep 1
+  unlit=$(screen_mean)
+  awk -v m="$lit" 'BEGIN { exit !(m > 0.01) }' || fail "[$label] the lit screen is black (mean $lit)"
+  awk -v a="$lit" -v b="$unlit" 'BEGIN { exit !(b > a) }' ||
+    fail "[$label] Space did not switch to white drawing (mean $lit, then $unlit)"
+  xdotool key Escape
+  for _ in $(seq 100); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$demo_pid" 2>/dev/null; then
+    fail "[$label] still running 10 s after Escape"
+    kill "$demo_pid"
+  fi
+  wait "$demo_pid"
+  status=$?
+  demo_pid=""
+  [ "$status" -eq 0 ] || fail "[$label] exit status $status after Escape"
+  [ ! -s "$scratch/err" ] || fail "[$label] unexpected stderr: $(cat "$scratch/err")"
+}
+
+check_run
+check_run 50
+check_run 12 0
+check_run 300 abc
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all program checks passed"

@@ -67,11 +67,12 @@ int configAttribute(Display* display, GLXFBConfig config, int attribute) {
     return value;
 }
 
-// Penalty of a component size against a request: a shortfall costs far more
-// than a surplus, and a surplus nobody asked for costs a little.
+// Penalty of a component size against a request: a missing bit costs more
+// than a slow config (Mesa marks its accumulation configs slow, and a request
+// for accumulation must still get one), a surplus nobody asked for a little.
 long componentPenalty(int have, int want) {
     if (have < want) {
-        return 1000L * (want - have);
+        return 1000000L * (want - have);
     }
     return have - want;
 }
@@ -82,11 +83,11 @@ long configPenalty(Display* display, GLXFBConfig config, const PIXELFORMATDESCRI
     long penalty = 0;
     bool doubleBuffered = configAttribute(display, config, GLX_DOUBLEBUFFER) != 0;
     if (!(request.dwFlags & doubleBufferDontCare) && doubleBuffered != ((request.dwFlags & PFD_DOUBLEBUFFER) != 0)) {
-        penalty += 1000000;
+        penalty += 1000000000L;
     }
     bool stereo = configAttribute(display, config, GLX_STEREO) != 0;
     if (!(request.dwFlags & stereoDontCare) && stereo != ((request.dwFlags & PFD_STEREO) != 0)) {
-        penalty += 1000000;
+        penalty += 1000000000L;
     }
     int caveat = configAttribute(display, config, GLX_CONFIG_CAVEAT);
     if (caveat == GLX_SLOW_CONFIG || caveat == GLX_NON_CONFORMANT_CONFIG) {

@@ -1,0 +1,282 @@
+// Pixel formats, GLX contexts, GLEW, font lists and swap control on Xvfb with
+// Mesa's software renderer.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/platform/platform_test_support.h"
+
+#include <GL/glx.h>
+
+namespace {
+
+// The shell's request: RGBA, window, OpenGL, with the given sizes and flags.
+PIXELFORMATDESCRIPTOR makeRequest(BYTE colorBits, BYTE alphaBits, BYTE depthBits, BYTE stencilBits,
+                                  BYTE accumBits, DWORD extraFlags) {
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | extraFlags;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = colorBits;
+    pfd.cAlphaBits = alphaBits;
+    pfd.cAccumBits = accumBits;
+    pfd.cDepthBits = depthBits;
+    pfd.cStencilBits = stencilBits;
+    pfd.iLayerType = PFD_MAIN_PLANE;
+    return pfd;
+}
+
+// A window with a pixel format set and a current context, torn down after.
+struct GlWindow {
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    HGLRC context = nullptr;
+
+    // Creates everything; false (with a failed expectation) when a step fails.
+    bool open(int width, int height, const PIXELFORMATDESCRIPTOR& request) {
+        window = createTestWindow(width, height);
+        if (!window) return false;
+        dc = GetDC(window);
+        PIXELFORMATDESCRIPTOR pfd = request;
+        int format = ChoosePixelFormat(dc, &pfd);
+        if (format == 0) return false;
+        DescribePixelFormat(dc, format, sizeof pfd, &pfd);
+        if (!SetPixelFormat(dc, format, &pfd)) return false;
+        context = wglCreateContext(dc);
+        if (!context) return false;
+        return wglMakeCurrent(dc, context) == TRUE;
+    }
+
+    ~GlWindow() {
+        if (context) {
+            wglMakeCurrent(dc, nullptr);
+            wglDeleteContext(context);
+        }
+        if (dc) ReleaseDC(window, dc);
+    }
+};
+
+TEST(PixelFormatTest, ChosenFormatsHonourTheRequest) {
+    struct Case {
+        const char* name;
+        BYTE color, alpha, depth, stencil, accum;
+        DWORD flags;
+    };
+    const Case cases[] = {
+        {"shell default", 24, 0, 16, 0, 0, PFD_DOUBLEBUFFER},
+        {"32-bit colour", 32, 0, 24, 0, 0, PFD_DOUBLEBUFFER},
+        {"depth 24 stencil 8", 24, 0, 24, 8, 0, PFD_DOUBLEBUFFER},
+        {"alpha", 24, 8, 16, 0, 0, PFD_DOUBLEBUFFER},
+        {"accumulation", 24, 0, 16, 0, 32, PFD_DOUBLEBUFFER},
+        {"single buffered", 24, 0, 16, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = createTestWindow(16, 16);
+        ASSERT_NE(window, nullptr);
+        HDC dc = GetDC(window);
+        PIXELFORMATDESCRIPTOR pfd = makeRequest(c.color, c.alpha, c.depth, c.stencil, c.accum, c.flags);
+        int format = ChoosePixelFormat(dc, &pfd);
+        ASSERT_GT(format, 0);
+
+        PIXELFORMATDESCRIPTOR described = {};
+        int count = DescribePixelFormat(dc, format, sizeof described, &described);
+        EXPECT_GE(count, format);
+        EXPECT_EQ(described.nSize, sizeof described);
+        EXPECT_EQ(described.iPixelType, PFD_TYPE_RGBA);
+        EXPECT_TRUE(described.dwFlags & PFD_DRAW_TO_WINDOW);
+        EXPECT_TRUE(described.dwFlags & PFD_SUPPORT_OPENGL);
+        EXPECT_EQ((described.dwFlags & PFD_DOUBLEBUFFER) != 0, (c.flags & PFD_DOUBLEBUFFER) != 0);
+        EXPECT_GE(described.cColorBits, 24);
+        EXPECT_EQ(described.cColorBits, described.cRedBits + described.cGreenBits + described.cBlueBits);
+        EXPECT_GE(described.cAlphaBits, c.alpha);
+        EXPECT_GE(described.cDepthBits, c.depth);
+        EXPECT_GE(described.cStencilBits, c.stencil);
+        EXPECT_GE(described.cAccumBits, c.accum);
+        if (c.stencil == 0) {
+            EXPECT_EQ(described.cStencilBits, 0) << "no stencil when none was asked for";
+        }
+        if (c.accum == 0) {
+            EXPECT_EQ(described.cAccumBits, 0);
+        }
+
+        // The format can be used: set once, then a context is made on it.
+        ASSERT_TRUE(SetPixelFormat(dc, format, &described));
+        HGLRC context = wglCreateContext(dc);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(wglMakeCurrent(dc, context));
+        GLint depthBits = -1;
+        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        EXPECT_EQ(depthBits, described.cDepthBits);
+        EXPECT_TRUE(wglMakeCurrent(dc, nullptr));
+        EXPECT_TRUE(wglDeleteContext(context));
+    }
+}
+
+TEST(PixelFormatTest, DescribeAndSetRefuseBadIndicesAndASecondSet) {
+    HWND window = createTestWindow(16, 16);
+    ASSERT_NE(window, nullptr);
+    HDC dc = GetDC(window);
+    PIXELFORMATDESCRIPTOR pfd = makeRequest(24, 0, 16, 0, 0, PFD_DOUBLEBUFFER);
+    int count = DescribePixelFormat(dc, 1, sizeof pfd, nullptr);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(DescribePixelFormat(dc, 0, sizeof pfd, &pfd), 0);
+    EXPECT_EQ(DescribePixelFormat(dc, count + 1, sizeof pfd, &pfd), 0);
+    EXPECT_EQ(DescribePixelFormat(dc, 1, 10, &pfd), 0) << "a record too small to fill";
+    EXPECT_EQ(DescribePixelFormat(dc, count, sizeof pfd, &pfd), count);
+
+    // A context needs a pixel format first.
+    EXPECT_EQ(wglCreateContext(dc), nullptr);
+
+    EXPECT_FALSE(SetPixelFormat(dc, 0, &pfd));
+    EXPECT_FALSE(SetPixelFormat(dc, count + 1, &pfd));
+    int format = ChoosePixelFormat(dc, &pfd);
+    ASSERT_GT(format, 0);
+    EXPECT_TRUE(SetPixelFormat(dc, format, &pfd));
+    EXPECT_FALSE(SetPixelFormat(dc, format, &pfd)) << "a window's format is set once";
+
+    // The desktop DC takes no format, and null or colour-index requests choose nothing.
+    HDC desktopDc = GetDC(GetDesktopWindow());
+    EXPECT_FALSE(SetPixelFormat(desktopDc, format, &pfd));
+    EXPECT_EQ(ChoosePixelFormat(nullptr, &pfd), 0);
+    EXPECT_EQ(ChoosePixelFormat(dc, nullptr), 0);
+    PIXELFORMATDESCRIPTOR colourIndex = pfd;
+    colourIndex.iPixelType = 1;
+    EXPECT_EQ(ChoosePixelFormat(dc, &colourIndex), 0);
+}
+
+TEST(PixelFormatTest, SameRequestGivesTheSameIndexOnEveryWindow) {
+    HWND first = createTestWindow(16, 16);
+    HWND second = createTestWindow(32, 32);
+    PIXELFORMATDESCRIPTOR pfd = makeRequest(24, 0, 24, 8, 0, PFD_DOUBLEBUFFER);
+    int a = ChoosePixelFormat(GetDC(first), &pfd);
+    int b = ChoosePixelFormat(GetDC(second), &pfd);
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(a, b);
+}
+
+TEST(ContextTest, ContextsMakeCurrentReleaseAndDelete) {
+    GlWindow gl;
+    ASSERT_TRUE(gl.open(64, 64, makeRequest(24, 0, 16, 0, 0, PFD_DOUBLEBUFFER)));
+    EXPECT_NE(glXGetCurrentContext(), nullptr);
+
+    EXPECT_TRUE(wglMakeCurrent(gl.dc, nullptr));
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr)) << "releasing needs no DC";
+    EXPECT_FALSE(wglMakeCurrent(gl.dc, reinterpret_cast<HGLRC>(gl.dc))) << "not a context";
+    EXPECT_FALSE(wglMakeCurrent(nullptr, gl.context));
+
+    // Deleting the current context releases it first.
+    ASSERT_TRUE(wglMakeCurrent(gl.dc, gl.context));
+    EXPECT_TRUE(wglDeleteContext(gl.context));
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    EXPECT_FALSE(wglDeleteContext(gl.context)) << "already deleted";
+    gl.context = nullptr;
+    EXPECT_FALSE(wglDeleteContext(nullptr));
+}
+
+TEST(ContextTest, GlewLoadsAndAClearReadsBack) {
+    GlWindow gl;
+    ASSERT_TRUE(gl.open(64, 48, makeRequest(24, 0, 16, 0, 0, PFD_DOUBLEBUFFER)));
+    ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+    EXPECT_TRUE(GLEW_ARB_vertex_buffer_object);
+    EXPECT_NE(glGenBuffersARB, nullptr);
+
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 64);
+    EXPECT_EQ(viewport[3], 48);
+
+    glClearColor(1.0f, 0.0f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    unsigned char pixel[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_NEAR(pixel[2], 128, 1);
+    EXPECT_TRUE(SwapBuffers(gl.dc));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(ContextTest, FormatWithAlphaRecreatesTheWindowOnItsVisual) {
+    // On a 24-bit screen a config with alpha lives on a 32-bit visual: the
+    // X window must be remade for it, keeping its handle and place.
+    GlWindow gl;
+    ASSERT_TRUE(gl.open(40, 30, makeRequest(24, 8, 16, 0, 0, PFD_DOUBLEBUFFER)));
+    RECT rect = {};
+    ASSERT_TRUE(GetWindowRect(gl.window, &rect));
+    EXPECT_EQ(rect.right - rect.left, 40);
+    EXPECT_EQ(rect.bottom - rect.top, 30);
+    EXPECT_EQ(GetDeviceCaps(gl.dc, BITSPIXEL) >= 24, true);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {};
+    glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[1], 255);
+    EXPECT_TRUE(SwapBuffers(gl.dc));
+}
+
+TEST(FontTest, GlyphListsDrawText) {
+    GlWindow gl;
+    ASSERT_TRUE(gl.open(128, 64, makeRequest(24, 0, 16, 0, 0, PFD_DOUBLEBUFFER)));
+    HDC dc = gl.dc;
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    GLuint base = glGenLists(256);
+    ASSERT_NE(base, 0u);
+    ASSERT_TRUE(wglUseFontBitmapsA(dc, 0, 256, base));
+    EXPECT_TRUE(glIsList(base + 'F'));
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 128, 0, 64, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1, 1, 1);
+    glRasterPos2i(4, 40);
+    const char text[] = "FPS: 0.0";
+    glListBase(base);
+    glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+    glFinish();
+
+    static unsigned char pixels[128 * 64 * 3];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 128, 64, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    int lit = 0, litLeftHalf = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            if (pixels[(y * 128 + x) * 3] > 128) {
+                ++lit;
+                if (y >= 30 && y < 60) ++litLeftHalf;
+            }
+        }
+    }
+    EXPECT_GT(lit, 40) << "eight glyphs light a fair number of pixels";
+    EXPECT_EQ(lit, litLeftHalf) << "all of them on the text line";
+    glDeleteLists(base, 256);
+
+    // Without a current context there is nothing to build lists in.
+    wglMakeCurrent(dc, nullptr);
+    EXPECT_FALSE(wglUseFontBitmapsA(dc, 0, 256, 1));
+}
+
+TEST(SwapControlTest, XvfbHasNoSwapControlAndAskingIsHarmless) {
+    GlWindow gl;
+    ASSERT_TRUE(gl.open(16, 16, makeRequest(24, 0, 16, 0, 0, PFD_DOUBLEBUFFER)));
+    glewInit();
+    const char* extensions = glXQueryExtensionsString(x11Display(), DefaultScreen(x11Display()));
+    ASSERT_NE(extensions, nullptr);
+    bool listed = std::strstr(extensions, "GLX_EXT_swap_control") || std::strstr(extensions, "GLX_MESA_swap_control");
+    EXPECT_EQ(platformHasSwapControl(), listed);
+    EXPECT_FALSE(WGLEW_EXT_swap_control) << "Xvfb's GLX lists no swap control";
+    EXPECT_FALSE(wglSwapIntervalEXT(0));
+    EXPECT_EQ(wglGetSwapIntervalEXT(), 1);
+    EXPECT_TRUE(SwapBuffers(gl.dc));
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Key translation, the order of posted and X messages, and dispatch, with key
+// presses faked through XTest on a real X server.
+
+#include <gtest/gtest.h>
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <csignal>
+
+#include "platform/linux/x11_window_records.h"
+#include "tests/platform/platform_test_support.h"
+
+namespace {
+
+constexpr UINT testMessage = 0x0400;  // WM_USER
+
+// The window all key tests type into, focused, with the queue drained.
+class KeyInputTest : public testing::Test {
+protected:
+    static HWND window;
+
+    static void SetUpTestSuite() {
+        window = createTestWindow(200, 100);
+        ASSERT_NE(window, nullptr);
+        SetFocus(window);
+    }
+
+    void SetUp() override {
+        ASSERT_NE(window, nullptr);
+        SetFocus(window);
+        drainMessages();
+    }
+
+    // Fakes a press or release of the key with that keysym; returns its keycode.
+    static unsigned fakeKey(KeySym keysym, bool press) {
+        Display* display = x11Display();
+        KeyCode keycode = XKeysymToKeycode(display, keysym);
+        XTestFakeKeyEvent(display, keycode, press ? True : False, CurrentTime);
+        XSync(display, False);
+        return keycode;
+    }
+
+    // The next key message (down, up or char), or a failed assertion.
+    static MSG nextKeyMessage() {
+        MSG msg = {};
+        bool found = waitForMessage(&msg, [](const MSG& m) {
+            return m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR;
+        });
+        EXPECT_TRUE(found) << "no key message arrived";
+        return msg;
+    }
+};
+
+HWND KeyInputTest::window = nullptr;
+
+TEST_F(KeyInputTest, KeysArriveWithTheirVirtualKeyCodesAndLParamBits) {
+    struct Case {
+        KeySym keysym;
+        WPARAM virtualKey;
+    };
+    const Case cases[] = {
+        {XK_a, 'A'},         {XK_w, 'W'},           {XK_z, 'Z'},           {XK_0, '0'},
+        {XK_9, '9'},         {XK_Left, VK_LEFT},    {XK_Up, VK_UP},        {XK_Right, VK_RIGHT},
+        {XK_Down, VK_DOWN},  {XK_space, VK_SPACE},  {XK_Escape, VK_ESCAPE}, {XK_Return, VK_RETURN},
+        {XK_Tab, VK_TAB},    {XK_BackSpace, VK_BACK}, {XK_Control_L, VK_CONTROL}, {XK_Shift_L, VK_SHIFT},
+        {XK_F1, VK_F1},      {XK_F12, VK_F12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(XKeysymToString(c.keysym));
+        unsigned keycode = fakeKey(c.keysym, true);
+        MSG down = nextKeyMessage();
+        fakeKey(c.keysym, false);
+        MSG up = nextKeyMessage();
+
+        EXPECT_EQ(down.message, static_cast<UINT>(WM_KEYDOWN));
+        EXPECT_EQ(down.hwnd, window);
+        EXPECT_EQ(down.wParam, c.virtualKey);
+        uint32_t downBits = static_cast<uint32_t>(down.lParam);
+        EXPECT_EQ(downBits & 0xFFFFu, 1u) << "repeat count";
+        EXPECT_EQ((downBits >> 16) & 0xFFu, keycode - 8) << "scan code";
+        EXPECT_EQ(downBits >> 30, 0u) << "first press: not previously down, no transition";
+
+        EXPECT_EQ(up.message, static_cast<UINT>(WM_KEYUP));
+        EXPECT_EQ(up.wParam, c.virtualKey);
+        uint32_t upBits = static_cast<uint32_t>(up.lParam);
+        EXPECT_EQ(upBits & 0xFFFFu, 1u);
+        EXPECT_EQ((upBits >> 16) & 0xFFu, keycode - 8);
+        EXPECT_EQ(upBits >> 30, 3u) << "key-up: previously down and transition";
+    }
+}
+
+TEST_F(KeyInputTest, HeldKeyRepeatsKeyDownWithThePreviousStateBit) {
+    fakeKey(XK_d, true);
+    MSG first = nextKeyMessage();
+    fakeKey(XK_d, true);  // the server's repeat: a press without a release
+    MSG second = nextKeyMessage();
+    fakeKey(XK_d, true);
+    MSG third = nextKeyMessage();
+    fakeKey(XK_d, false);
+    MSG up = nextKeyMessage();
+
+    EXPECT_EQ(first.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(static_cast<uint32_t>(first.lParam) >> 30, 0u);
+    for (const MSG& repeat : {second, third}) {
+        EXPECT_EQ(repeat.message, static_cast<UINT>(WM_KEYDOWN)) << "no WM_KEYUP between repeats";
+        EXPECT_EQ(repeat.wParam, static_cast<WPARAM>('D'));
+        EXPECT_EQ(static_cast<uint32_t>(repeat.lParam) >> 30, 1u) << "bit 30 set on a repeat";
+    }
+    EXPECT_EQ(up.message, static_cast<UINT>(WM_KEYUP));
+    EXPECT_EQ(static_cast<uint32_t>(up.lParam) >> 30, 3u);
+}
+
+TEST_F(KeyInputTest, TranslateMessagePostsCharactersForKeyDowns) {
+    struct Case {
+        KeySym keysym;
+        bool shifted;
+        WPARAM character;  // 0: no WM_CHAR
+    };
+    const Case cases[] = {
+        {XK_q, false, 'q'}, {XK_q, true, 'Q'},         {XK_5, false, '5'},
+        {XK_space, false, ' '}, {XK_Escape, false, 0x1B}, {XK_Left, false, 0}, {XK_F3, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(XKeysymToString(c.keysym));
+        drainMessages();
+        if (c.shifted) {
+            fakeKey(XK_Shift_L, true);
+            MSG shiftDown = nextKeyMessage();
+            EXPECT_EQ(shiftDown.wParam, static_cast<WPARAM>(VK_SHIFT));
+            EXPECT_FALSE(TranslateMessage(&shiftDown)) << "Shift alone makes no character";
+        }
+        fakeKey(c.keysym, true);
+        MSG down = nextKeyMessage();
+        ASSERT_EQ(down.message, static_cast<UINT>(WM_KEYDOWN));
+        EXPECT_EQ(TranslateMessage(&down) == TRUE, c.character != 0);
+        fakeKey(c.keysym, false);
+        if (c.shifted) fakeKey(XK_Shift_L, false);
+
+        MSG next = nextKeyMessage();
+        if (c.character != 0) {
+            EXPECT_EQ(next.message, static_cast<UINT>(WM_CHAR)) << "posted WM_CHAR comes before the key-up";
+            EXPECT_EQ(next.wParam, c.character);
+            EXPECT_EQ(next.lParam, down.lParam);
+            EXPECT_EQ(next.hwnd, window);
+        } else {
+            EXPECT_EQ(next.message, static_cast<UINT>(WM_KEYUP));
+        }
+        MSG up = {};
+        TranslateMessage(&next);
+        drainMessages();
+        (void)up;
+    }
+    MSG keyUp = {};
+    keyUp.message = WM_KEYUP;
+    keyUp.wParam = 'A';
+    EXPECT_FALSE(TranslateMessage(&keyUp));
+    EXPECT_FALSE(TranslateMessage(nullptr));
+}
+
+TEST_F(KeyInputTest, PostedMessagesComeBeforeWaitingXInput) {
+    fakeKey(XK_b, true);
+    fakeKey(XK_b, false);
+    // The key events are already in the connection's queue; posted ones still win.
+    PostMessageA(window, testMessage, 7, 8);
+    PostQuitMessage(3);
+
+    MSG msg = {};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, testMessage);
+    EXPECT_EQ(msg.hwnd, window);
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_EQ(msg.lParam, 8);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_EQ(msg.hwnd, nullptr);
+
+    MSG down = nextKeyMessage();
+    EXPECT_EQ(down.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(down.wParam, static_cast<WPARAM>('B'));
+    MSG up = nextKeyMessage();
+    EXPECT_EQ(up.message, static_cast<UINT>(WM_KEYUP));
+}
+
+TEST_F(KeyInputTest, PeekWithoutRemoveAndFiltersLeaveOtherMessagesQueued) {
+    PostMessageA(window, testMessage, 1, 0);
+    PostMessageA(window, testMessage + 1, 2, 0);
+    MSG msg = {};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, testMessage + 1, testMessage + 1, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 2u);
+    EXPECT_FALSE(PeekMessageA(&msg, reinterpret_cast<HWND>(&msg), 0, 0, PM_REMOVE)) << "other window";
+    ASSERT_TRUE(PeekMessageA(&msg, window, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "never blocks on an empty queue";
+    EXPECT_FALSE(PeekMessageA(nullptr, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(KeyInputTest, DispatchAndSendCallTheClassProcedure) {
+    messageLog().clear();
+    EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 1);
+    ASSERT_EQ(messageLog().size(), 1u);
+    EXPECT_EQ(messageLog()[0].message, static_cast<UINT>(WM_CLOSE));
+
+    fakeKey(XK_Escape, true);
+    MSG down = nextKeyMessage();
+    fakeKey(XK_Escape, false);
+    EXPECT_EQ(DispatchMessageA(&down), 1);
+    ASSERT_EQ(messageLog().size(), 2u);
+    EXPECT_EQ(messageLog()[1].message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(messageLog()[1].wParam, static_cast<WPARAM>(VK_ESCAPE));
+    EXPECT_EQ(messageLog()[1].window, window);
+
+    MSG unknown = down;
+    unknown.hwnd = nullptr;
+    EXPECT_EQ(DispatchMessageA(&unknown), 0);
+    EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(&unknown), WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(DefWindowProcA(window, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(messageLog().size(), 2u) << "DefWindowProcA does not reach the procedure";
+}
+
+TEST_F(KeyInputTest, TerminationSignalArrivesAsWmCloseForTheApplicationWindow) {
+    // The first window created is the application window.
+    HWND application = x11ApplicationWindow();
+    ASSERT_NE(application, nullptr);
+    raise(SIGTERM);
+    MSG msg = {};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(msg.hwnd, application);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "once per signal";
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// display-mode-watcher: puts the desktop's display mode back after the program
+// that changed it has gone without doing so itself (SIGKILL, a crash, abort, a
+// lost X connection).
+//
+//   display-mode-watcher --display NAME --parent PID --fd N --restore CONFIG
+//
+// CONFIG is the desktop's CRTC configuration in the form of x11_crtc_config.h.
+// The parent holds the only other end of the socket on fd N and writes one
+// byte per state change: 'R' after it restored the mode itself, 'C' when it
+// changed it again. End-of-file on the socket, or the parent-death signal with
+// a new parent id, means the parent is gone; if the last state was 'C' (the
+// state at start), the configuration is put back when it differs. The watcher
+// also exits when its own X connection breaks.
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "platform/linux/x11_crtc_config.h"
+
+namespace {
+
+struct WatcherState {
+    const char* displayName;
+    pid_t parent;
+    int socket;
+    CrtcConfig desktop;
+    bool armed;
+    int firstError;
+    volatile sig_atomic_t parentSignal;
+};
+
+WatcherState watcher = {};
+
+// Prints one line on stderr, prefixed with the program's name.
+void say(const char* text) {
+    std::fprintf(stderr, "display-mode-watcher: %s\n", text);
+}
+
+// Set by the parent-death signal; the main loop checks the parent id.
+void onParentDeath(int) {
+    watcher.parentSignal = 1;
+}
+
+// Records the first protocol error instead of ending the program.
+int onXError(Display*, XErrorEvent* event) {
+    if (watcher.firstError == Success) {
+        watcher.firstError = event->error_code;
+    }
+    return 0;
+}
+
+// The server has gone, and the display mode with it: nothing left to do.
+int onXIOError(Display*) {
+    say("lost the X connection; exiting");
+    _exit(0);
+}
+
+// Reads the command line; false on anything missing or malformed.
+bool parseArguments(int argc, char** argv) {
+    bool haveDisplay = false, haveParent = false, haveSocket = false, haveConfig = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const char* value = argv[i + 1];
+        char* end = nullptr;
+        if (std::strcmp(argv[i], "--display") == 0) {
+            watcher.displayName = value;
+            haveDisplay = true;
+        } else if (std::strcmp(argv[i], "--parent") == 0) {
+            long pid = std::strtol(value, &end, 10);
+            haveParent = *value && *end == '\0' && pid > 1;
+            watcher.parent = static_cast<pid_t>(pid);
+        } else if (std::strcmp(argv[i], "--fd") == 0) {
+            long fd = std::strtol(value, &end, 10);
+            haveSocket = *value && *end == '\0' && fd >= 0 && fd < 1024;
+            watcher.socket = static_cast<int>(fd);
+        } else if (std::strcmp(argv[i], "--restore") == 0) {
+            haveConfig = parseCrtcConfig(value, &watcher.desktop);
+        } else {
+            return false;
+        }
+    }
+    return argc % 2 == 1 && haveDisplay && haveParent && haveSocket && haveConfig;
+}
+
+// Waits until the parent has gone, following its state bytes.
+void waitForParent(Display* display) {
+    pollfd watched[2] = {{watcher.socket, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
+    for (;;) {
+        if (watcher.parentSignal && getppid() != watcher.parent) {
+            return;
+        }
+        int ready = poll(watched, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (watched[0].revents) {
+            char states[64];
+            ssize_t count = read(watcher.socket, states, sizeof states);
+            if (count <= 0) {
+                if (count < 0 && errno == EINTR) {
+                    continue;
+                }
+                return;
+            }
+            for (ssize_t i = 0; i < count; ++i) {
+                if (states[i] == 'C' || states[i] == 'R') {
+                    watcher.armed = states[i] == 'C';
+                }
+            }
+        }
+        if (watched[1].revents) {
+            // Nothing is selected, so this is the server closing on us; reading
+            // lets Xlib notice and call onXIOError.
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+            }
+        }
+    }
+}
+
+// Puts the desktop configuration back if the CRTC shows anything else.
+int restoreDesktop(Display* display) {
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (!resources) {
+        say("cannot read the screen's resources");
+        return 1;
+    }
+    CrtcConfig now;
+    int status = 0;
+    if (!readCrtcConfig(display, resources, watcher.desktop.crtc, &now) || !sameCrtcConfig(now, watcher.desktop)) {
+        XSync(display, False);
+        watcher.firstError = Success;
+        bool applied = applyCrtcConfig(display, resources, watcher.desktop);
+        XSync(display, False);
+        if (applied && watcher.firstError == Success) {
+            say("restored the desktop's display mode");
+        } else {
+            say("could not restore the desktop's display mode");
+            status = 1;
+        }
+    }
+    XRRFreeScreenResources(resources);
+    return status;
+}
+
+}  // namespace
+
+// Sets up the watch, waits, restores, exits.
+int main(int argc, char** argv) {
+    if (!parseArguments(argc, argv)) {
+        say("usage: display-mode-watcher --display NAME --parent PID --fd N --restore CONFIG");
+        return 2;
+    }
+    watcher.armed = true;
+
+    struct sigaction action = {};
+    action.sa_handler = onParentDeath;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+    // A second way to learn of the parent's end, for when a child of the parent
+    // still holds the socket. Why the id check: the signal also comes when
+    // merely the spawning thread ends.
+    prctl(PR_SET_PDEATHSIG, SIGUSR1);
+    if (getppid() != watcher.parent) {
+        watcher.parentSignal = 1;
+    }
+
+    Display* display = XOpenDisplay(watcher.displayName);
+    if (!display) {
+        say("cannot open the display");
+        return 1;
+    }
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXIOError);
+
+    waitForParent(display);
+    int status = watcher.armed ? restoreDesktop(display) : 0;
+    XCloseDisplay(display);
+    close(watcher.socket);
+    return status;
+}

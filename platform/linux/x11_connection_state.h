@@ -1,0 +1,10 @@
+#pragma once
+
+// Whether an X connection can still carry requests. Kept apart because the
+// answer needs Xlib's internal header, whose BOOL clashes with ours.
+
+#include <X11/Xlib.h>
+
+// True once Xlib has seen the connection break: any further request would only
+// enter Xlib's fatal I/O error path again (from an atexit hook, a second exit).
+bool x11ConnectionBroken(Display* display);

@@ -1,0 +1,170 @@
+// One CRTC's configuration and the screen size around it: read, compare,
+// apply, and the text form the mode watcher gets on its command line.
+// Implements: readCrtcConfig, sameCrtcConfig, applyCrtcConfig,
+// formatCrtcConfig, parseCrtcConfig.
+// Leaves out: panning, transforms and the other CRTCs; error trapping (the
+// callers own their error handlers).
+
+#include "platform/linux/x11_crtc_config.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Millimetres for a pixel count when the server reports none: 96 dpi. Why: the
+// server rejects a screen size of 0 mm.
+int millimetresFor(int pixels) {
+    int mm = static_cast<int>(pixels * 25.4 / 96.0 + 0.5);
+    return mm > 0 ? mm : 1;
+}
+
+// The present size of the root window, asked of the server (the Display's own
+// copy only changes when RandR events are processed).
+bool readScreenSize(Display* display, int* width, int* height) {
+    Window root;
+    int x, y;
+    unsigned int w, h, border, depth;
+    if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &w, &h, &border, &depth)) {
+        return false;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+// Reads one unsigned number followed by the expected separator; advances text.
+bool readNumber(const char** text, char separator, unsigned long* value) {
+    if (**text < '0' || **text > '9') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    *value = std::strtoul(*text, &end, 10);
+    if (errno != 0 || *end != separator) {
+        return false;
+    }
+    *text = separator ? end + 1 : end;
+    return true;
+}
+
+// Reads a signed position (a CRTC may sit left of or above the origin).
+bool readPosition(const char** text, int* value) {
+    bool negative = **text == '-';
+    if (negative) {
+        ++*text;
+    }
+    unsigned long magnitude;
+    if (!readNumber(text, ':', &magnitude) || magnitude > 32767) {
+        return false;
+    }
+    *value = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+    return true;
+}
+
+}  // namespace
+
+// Reads the CRTC and the screen as they are now.
+bool readCrtcConfig(Display* display, XRRScreenResources* resources, RRCrtc crtc, CrtcConfig* config) {
+    *config = CrtcConfig{};
+    XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, crtc);
+    if (!info) {
+        return false;
+    }
+    bool fits = info->noutput <= kMaxCrtcOutputs;
+    if (fits) {
+        config->crtc = crtc;
+        config->mode = info->mode;
+        config->x = info->x;
+        config->y = info->y;
+        config->rotation = info->rotation;
+        config->outputCount = info->noutput;
+        for (int i = 0; i < info->noutput; ++i) {
+            config->outputs[i] = info->outputs[i];
+        }
+    }
+    XRRFreeCrtcInfo(info);
+    if (!fits || !readScreenSize(display, &config->screenWidth, &config->screenHeight)) {
+        return false;
+    }
+    int screen = DefaultScreen(display);
+    config->screenWidthMm = DisplayWidthMM(display, screen);
+    config->screenHeightMm = DisplayHeightMM(display, screen);
+    return true;
+}
+
+// Compares what a mode change alters.
+bool sameCrtcConfig(const CrtcConfig& a, const CrtcConfig& b) {
+    return a.crtc == b.crtc && a.mode == b.mode && a.x == b.x && a.y == b.y && a.rotation == b.rotation &&
+           a.screenWidth == b.screenWidth && a.screenHeight == b.screenHeight;
+}
+
+// Sets the screen size (when it differs) and the CRTC.
+bool applyCrtcConfig(Display* display, XRRScreenResources* resources, const CrtcConfig& config) {
+    int width = 0, height = 0;
+    if (!readScreenSize(display, &width, &height)) {
+        return false;
+    }
+    if (width != config.screenWidth || height != config.screenHeight) {
+        // Why off first: at every step each CRTC must fit inside the screen, and
+        // the new screen may be smaller than the CRTC's present mode.
+        XRRSetCrtcConfig(display, resources, config.crtc, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+        int widthMm = config.screenWidthMm > 0 ? config.screenWidthMm : millimetresFor(config.screenWidth);
+        int heightMm = config.screenHeightMm > 0 ? config.screenHeightMm : millimetresFor(config.screenHeight);
+        XRRSetScreenSize(display, DefaultRootWindow(display), config.screenWidth, config.screenHeight, widthMm,
+                         heightMm);
+    }
+    Status status = XRRSetCrtcConfig(display, resources, config.crtc, CurrentTime, config.x, config.y, config.mode,
+                                     config.rotation, const_cast<RROutput*>(config.outputs), config.outputCount);
+    return status == RRSetConfigSuccess;
+}
+
+// Text form: crtc:mode:x:y:rotation:width:height:widthMm:heightMm:output,output
+bool formatCrtcConfig(const CrtcConfig& config, char* buffer, int size) {
+    int used = std::snprintf(buffer, size, "%lu:%lu:%d:%d:%u:%d:%d:%d:%d:", static_cast<unsigned long>(config.crtc),
+                             static_cast<unsigned long>(config.mode), config.x, config.y,
+                             static_cast<unsigned>(config.rotation), config.screenWidth, config.screenHeight,
+                             config.screenWidthMm, config.screenHeightMm);
+    for (int i = 0; i < config.outputCount && used >= 0 && used < size; ++i) {
+        used += std::snprintf(buffer + used, size - used, i ? ",%lu" : "%lu",
+                              static_cast<unsigned long>(config.outputs[i]));
+    }
+    return used >= 0 && used < size;
+}
+
+// Parses the text form; every field must be present and in range.
+bool parseCrtcConfig(const char* text, CrtcConfig* config) {
+    *config = CrtcConfig{};
+    unsigned long crtc, mode, rotation, width, height, widthMm, heightMm;
+    if (!readNumber(&text, ':', &crtc) || !readNumber(&text, ':', &mode) || !readPosition(&text, &config->x) ||
+        !readPosition(&text, &config->y) || !readNumber(&text, ':', &rotation) || !readNumber(&text, ':', &width) ||
+        !readNumber(&text, ':', &height) || !readNumber(&text, ':', &widthMm) || !readNumber(&text, ':', &heightMm)) {
+        return false;
+    }
+    if (crtc == 0 || rotation > 0xFFFF || width == 0 || width > 32767 || height == 0 || height > 32767 ||
+        widthMm > 1000000 || heightMm > 1000000) {
+        return false;
+    }
+    config->crtc = crtc;
+    config->mode = mode;
+    config->rotation = static_cast<Rotation>(rotation);
+    config->screenWidth = static_cast<int>(width);
+    config->screenHeight = static_cast<int>(height);
+    config->screenWidthMm = static_cast<int>(widthMm);
+    config->screenHeightMm = static_cast<int>(heightMm);
+    while (*text) {
+        unsigned long output;
+        const char* start = text;
+        if (config->outputCount == kMaxCrtcOutputs || !readNumber(&text, ',', &output)) {
+            // The last output ends the text instead of a comma.
+            text = start;
+            if (config->outputCount == kMaxCrtcOutputs || !readNumber(&text, '\0', &output)) {
+                return false;
+            }
+        }
+        config->outputs[config->outputCount++] = output;
+    }
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// Shared by the display-mode file and the mode watcher program: one CRTC's
+// configuration together with the screen size around it, read from and applied
+// to the X server, and carried on the watcher's command line.
+// Knows nothing of Win32 and nothing of the rest of the layer, so the watcher
+// can be built from this file alone.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+constexpr int kMaxCrtcOutputs = 8;
+
+// What XRRSetCrtcConfig needs for one CRTC, plus the screen size it sits in.
+struct CrtcConfig {
+    RRCrtc crtc;
+    RRMode mode;
+    int x;
+    int y;
+    Rotation rotation;
+    int outputCount;
+    RROutput outputs[kMaxCrtcOutputs];
+    int screenWidth;
+    int screenHeight;
+    int screenWidthMm;
+    int screenHeightMm;
+};
+
+// Reads the CRTC's present configuration and the present screen size. False
+// when the CRTC is unknown or drives more outputs than a CrtcConfig holds.
+bool readCrtcConfig(Display* display, XRRScreenResources* resources, RRCrtc crtc, CrtcConfig* config);
+
+// True when mode, position, rotation and screen size are the same (the outputs
+// of a CRTC do not change under us, so they are not compared).
+bool sameCrtcConfig(const CrtcConfig& a, const CrtcConfig& b);
+
+// Issues the requests that put the CRTC and the screen into the configuration.
+// X protocol errors are the caller's to trap; returns false when the server
+// refuses the CRTC change.
+bool applyCrtcConfig(Display* display, XRRScreenResources* resources, const CrtcConfig& config);
+
+// Writes the configuration as one command-line word; false when it does not
+// fit the buffer.
+bool formatCrtcConfig(const CrtcConfig& config, char* buffer, int size);
+
+// Parses what formatCrtcConfig wrote; false on any malformed text.
+bool parseCrtcConfig(const char* text, CrtcConfig* config);

@@ -94,6 +94,26 @@ TEST(FaceGridSampling, ColumnOrderGivesTheSampleBySampleResult) {
     }
 }
 
+TEST(FaceGridFingerprint, EveryBitOfTheSixFacesIsUnchanged) {
+    // FNV-1a over all three grids of each face, recorded from the plain point-by-point
+    // sampling at -O0 and -O2: any change to the order of an operation anywhere in the face
+    // shows here, also where the reference points above happen to round alike.
+    const uint64_t expected[6] = {
+        0xc25df531bdc92524ull, 0xcc0fad4947ff023dull, 0x14496dae92ecb1b4ull,
+        0x0a850816302de25cull, 0x6e969a00e2779699ull, 0x8cc72ffe4e0afa0cull,
+    };
+    const PlanetFaces& faces = planetFaces();
+    for (int f = 0; f < 6; ++f) {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&faces.grids[f]);
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t i = 0; i < sizeof(FaceGrid); ++i) {
+            hash ^= bytes[i];
+            hash *= 1099511628211ull;
+        }
+        EXPECT_EQ(hash, expected[f]) << "face slot " << f;
+    }
+}
+
 class FaceGridInvariants : public ::testing::Test {
 protected:
     const PlanetFaces& faces = planetFaces();

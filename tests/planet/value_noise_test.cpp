@@ -186,7 +186,8 @@ TEST(ValueNoise3, IntegralPointsGiveCornerZero) {
     }
 }
 
-// A deterministic walk of points: runs inside one cell, jumps between cells, repeats.
+// A deterministic walk of points: runs inside one cell, jumps between cells, repeats,
+// and single-axis steps across cell walls.
 std::vector<Vec3> mixedPoints() {
     std::vector<Vec3> points;
     uint32_t state = 12345u;
@@ -199,6 +200,14 @@ std::vector<Vec3> mixedPoints() {
         const float span = (i % 5 < 2) ? 1.0f : 80.0f;
         points.push_back(Vec3{base + span * next(), base + span * next(), base - span * next()});
         if (i % 7 == 0) points.push_back(points.back());
+    }
+    // Walks that leave the cell along one axis only, in both directions.
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int i = -20; i <= 20; ++i) {
+            float p[3] = {0.5f, -2.25f, 7.75f};
+            p[axis] += 0.4f * static_cast<float>(i < 0 ? -i : i) * (i < 0 ? -1.0f : 1.0f);
+            points.push_back(Vec3{p[0], p[1], p[2]});
+        }
     }
     return points;
 }

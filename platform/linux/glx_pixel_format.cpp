@@ -20,7 +20,8 @@ constexpr DWORD doubleBufferDontCare = 0x40000000u;
 constexpr DWORD stereoDontCare = 0x80000000u;
 
 struct PixelFormatState {
-    Display* display;  // the connection the list belongs to
+    Display* display;          // the connection the list belongs to
+    unsigned long generation;  // and its generation (see x11DisplayGeneration)
     GLXFBConfig* configs;
     int count;
 };
@@ -30,14 +31,15 @@ PixelFormatState pixelFormatState = {};
 // The stable config list of the current connection; count 0 when GLX is missing.
 const PixelFormatState& configList() {
     Display* display = x11Display();
-    if (pixelFormatState.display == display) {
+    if (pixelFormatState.display == display && pixelFormatState.generation == x11DisplayGeneration()) {
         return pixelFormatState;
     }
     if (pixelFormatState.configs) {
-        XFree(pixelFormatState.configs);
+        XFree(pixelFormatState.configs);  // plain client memory, safe after a close
     }
     pixelFormatState = PixelFormatState{};
     pixelFormatState.display = display;
+    pixelFormatState.generation = x11DisplayGeneration();
     int errorBase = 0, eventBase = 0;
     if (!display || !glXQueryExtension(display, &errorBase, &eventBase)) {
         return pixelFormatState;

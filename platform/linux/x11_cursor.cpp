@@ -14,7 +14,8 @@ constexpr int maxWindows = 16;
 
 struct CursorState {
     int displayCount;     // Win32's counter: the cursor shows while it is >= 0
-    Display* display;     // the connection the invisible cursor was made on
+    Display* display;          // the connection the invisible cursor was made on
+    unsigned long generation;  // and its generation (see x11DisplayGeneration)
     Cursor invisible;     // 1x1 empty cursor, None until first needed
     Window windows[maxWindows];  // our X windows, to apply the state to
 };
@@ -23,9 +24,10 @@ CursorState cursorState = {};
 
 // The empty cursor of the current connection, made on first use.
 Cursor invisibleCursor(Display* display) {
-    if (cursorState.display != display) {
+    if (cursorState.display != display || cursorState.generation != x11DisplayGeneration()) {
         // A reopened connection: the old cursor id means nothing there.
         cursorState.display = display;
+        cursorState.generation = x11DisplayGeneration();
         cursorState.invisible = None;
     }
     if (cursorState.invisible == None) {

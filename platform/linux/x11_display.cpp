@@ -1,5 +1,5 @@
 // The process's one X connection, shared by every Linux platform file.
-// Implements: x11Display, x11CloseDisplay.
+// Implements: x11Display, x11CloseDisplay, x11DisplayGeneration.
 // Leaves out: multiple displays or screens; everything uses the default screen.
 
 #include "platform/linux/x11_internal.h"
@@ -8,6 +8,7 @@ namespace {
 
 struct X11Connection {
     Display* display;
+    unsigned long generation;  // connections opened so far
 };
 
 X11Connection x11Connection = {};
@@ -18,6 +19,9 @@ X11Connection x11Connection = {};
 Display* x11Display() {
     if (!x11Connection.display) {
         x11Connection.display = XOpenDisplay(nullptr);
+        if (x11Connection.display) {
+            ++x11Connection.generation;
+        }
     }
     return x11Connection.display;
 }
@@ -28,4 +32,9 @@ void x11CloseDisplay() {
         XCloseDisplay(x11Connection.display);
         x11Connection.display = nullptr;
     }
+}
+
+// Number of connections opened so far; a cache made under another number is stale.
+unsigned long x11DisplayGeneration() {
+    return x11Connection.generation;
 }

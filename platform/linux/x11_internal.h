@@ -13,6 +13,10 @@ Display* x11Display();
 // Closes the X connection (tear-down; later calls of x11Display reopen it).
 void x11CloseDisplay();
 
+// Counts the connections opened so far (0 before the first). Per-connection
+// caches compare it, because a reopened connection can reuse the old address.
+unsigned long x11DisplayGeneration();
+
 // Installs SIGINT, SIGTERM and SIGHUP handlers that only set a flag.
 void installCloseSignals();
 

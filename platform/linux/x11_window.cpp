@@ -38,10 +38,16 @@ struct WindowState {
     WindowRecord windows[maxWindows];
     WindowRecord desktop;
     int dummyInstance;  // its address is the module handle
-    bool keyboardPrepared;
+    unsigned long keyboardGeneration;  // connection detectable auto-repeat was set on
 };
 
 WindowState windowState = {};
+
+// True for a window made on the current connection; windows of a closed
+// connection are gone with it and their records free for reuse.
+bool isLive(const WindowRecord& record) {
+    return record.inUse && record.generation == x11DisplayGeneration();
+}
 
 // Index of the registered class of that name, or -1.
 int findClass(const char* name) {
@@ -197,7 +203,8 @@ WindowRecord* desktopRecord() {
     desktop->inUse = true;
     desktop->dc.window = desktop;
     Display* display = x11Display();
-    if (display && desktop->xWindow == None) {
+    if (display && (desktop->xWindow == None || desktop->generation != x11DisplayGeneration())) {
+        desktop->generation = x11DisplayGeneration();
         desktop->xWindow = DefaultRootWindow(display);
         desktop->visual = DefaultVisual(display, DefaultScreen(display));
         desktop->depth = DefaultDepth(display, DefaultScreen(display));
@@ -252,7 +259,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     WindowRecord* record = nullptr;
     for (WindowRecord& candidate : windowState.windows) {
-        if (!candidate.inUse) {
+        if (!isLive(candidate)) {
             record = &candidate;
             break;
         }
@@ -277,13 +284,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     record->inUse = true;
+    record->generation = x11DisplayGeneration();
 
-    if (!windowState.keyboardPrepared) {
+    if (windowState.keyboardGeneration != x11DisplayGeneration()) {
         // A held key then repeats KeyPress alone, without the synthetic
         // KeyRelease before each repeat; the message file copes with both.
         Bool supported = False;
         XkbSetDetectableAutoRepeat(display, True, &supported);
-        windowState.keyboardPrepared = true;
+        windowState.keyboardGeneration = x11DisplayGeneration();
     }
     installCloseSignals();
 
@@ -361,7 +369,7 @@ WindowRecord* x11WindowRecord(HWND window) {
     }
     for (WindowRecord& record : windowState.windows) {
         if (reinterpret_cast<WindowRecord*>(window) == &record) {
-            return record.inUse ? &record : nullptr;
+            return isLive(record) ? &record : nullptr;
         }
     }
     return nullptr;
@@ -370,7 +378,7 @@ WindowRecord* x11WindowRecord(HWND window) {
 // Record of the application window that owns an X window, else null.
 WindowRecord* x11WindowRecordForX(Window xWindow) {
     for (WindowRecord& record : windowState.windows) {
-        if (record.inUse && record.xWindow == xWindow) {
+        if (isLive(record) && record.xWindow == xWindow) {
             return &record;
         }
     }
@@ -386,7 +394,7 @@ DeviceContextRecord* x11DeviceContextRecord(HDC dc) {
         return &desktopRecord()->dc;
     }
     for (WindowRecord& record : windowState.windows) {
-        if (record.inUse && reinterpret_cast<DeviceContextRecord*>(dc) == &record.dc) {
+        if (isLive(record) && reinterpret_cast<DeviceContextRecord*>(dc) == &record.dc) {
             return &record.dc;
         }
     }
@@ -396,7 +404,7 @@ DeviceContextRecord* x11DeviceContextRecord(HDC dc) {
 // The first window still in use; close requests from signals go there.
 HWND x11ApplicationWindow() {
     for (WindowRecord& record : windowState.windows) {
-        if (record.inUse) {
+        if (isLive(record)) {
             return reinterpret_cast<HWND>(&record);
         }
     }

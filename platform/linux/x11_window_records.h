@@ -24,6 +24,7 @@ struct DeviceContextRecord {
 // One window made with CreateWindowExA, or the desktop (root) window.
 struct WindowRecord {
     bool inUse;
+    unsigned long generation;  // connection it was made on (x11DisplayGeneration)
     bool isDesktop;
     Window xWindow;
     Colormap colormap;  // created for a non-default visual, else None

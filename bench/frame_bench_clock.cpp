@@ -1,0 +1,25 @@
+#include "bench/frame_bench_clock.h"
+
+#include <sys/resource.h>
+#include <time.h>
+
+// Nanoseconds of the monotonic clock; comparable across the processes of one boot.
+int64_t monotonicNanoseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Milliseconds between two readings of monotonicNanoseconds.
+double millisecondsBetween(int64_t start, int64_t end) {
+    return double(end - start) * 1e-6;
+}
+
+// Peak resident memory of the calling process in kibibytes (getrusage ru_maxrss).
+long peakResidentKilobytes() {
+    rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) != 0) {
+        return 0;
+    }
+    return usage.ru_maxrss;
+}

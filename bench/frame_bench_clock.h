@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// Nanoseconds of the monotonic clock; comparable across the processes of one boot.
+int64_t monotonicNanoseconds();
+
+// Milliseconds between two readings of monotonicNanoseconds.
+double millisecondsBetween(int64_t start, int64_t end);
+
+// Peak resident memory of the calling process in kibibytes (getrusage ru_maxrss).
+long peakResidentKilobytes();

@@ -1,0 +1,167 @@
+#include "bench/frame_bench_report.h"
+
+#include <algorithm>
+
+namespace {
+
+// Goals: the demo's frame against the baseline's, and its first frame against the baseline's.
+constexpr double frameGoal = 1.03;
+constexpr double firstFrameGoal = 1.15;
+
+// Median of one start-up figure over the runs.
+double medianOf(const std::vector<RunResult>& runs, double (*field)(const RunResult&)) {
+    std::vector<double> values;
+    for (const RunResult& run : runs) {
+        values.push_back(field(run));
+    }
+    return summariseSamples(values).median;
+}
+
+// The name of a join form.
+const char* joinName(int restart) {
+    return restart ? "restart" : "degenerate";
+}
+
+// demo / baseline, or 0 when the baseline is 0.
+double ratio(double demo, double baseline) {
+    return baseline > 0.0 ? demo / baseline : 0.0;
+}
+
+// The worst ratio seen so far and where it was.
+struct WorstRatio {
+    double value;
+    std::string where;
+};
+
+// Keeps the larger ratio.
+void noteRatio(WorstRatio* worst, double value, const std::string& where) {
+    if (value > worst->value) {
+        worst->value = value;
+        worst->where = where;
+    }
+}
+
+// "width W, joins" for goal lines.
+std::string configName(const ConfigRuns& config) {
+    return "width " + std::to_string(config.width) + ", " + joinName(config.restart);
+}
+
+}  // namespace
+
+// Start-up medians over the runs, frame times pooled over the runs.
+RoleSummary summariseRole(const std::vector<RunResult>& runs) {
+    RoleSummary summary = {};
+    summary.firstFrameMs = medianOf(runs, [](const RunResult& r) { return r.firstFrameMs; });
+    summary.windowMs = medianOf(runs, [](const RunResult& r) { return r.windowMs; });
+    summary.generationMs = medianOf(runs, [](const RunResult& r) { return r.generationMs; });
+    summary.uploadMs = medianOf(runs, [](const RunResult& r) { return r.uploadMs; });
+    summary.restMs = medianOf(runs, [](const RunResult& r) {
+        return r.firstFrameMs - r.windowMs - r.generationMs - r.uploadMs;
+    });
+    for (int v = 0; v < benchViewCount; ++v) {
+        std::vector<double> pooled;
+        summary.copiesDrawn[v] = runs.empty() ? 0 : 3;
+        for (const RunResult& run : runs) {
+            pooled.insert(pooled.end(), run.views[v].frameMs.begin(), run.views[v].frameMs.end());
+            summary.copiesDrawn[v] = std::min(summary.copiesDrawn[v], run.views[v].copiesDrawn);
+        }
+        summary.views[v] = summariseSamples(pooled);
+    }
+    for (const RunResult& run : runs) {
+        summary.peakKilobytes = std::max(summary.peakKilobytes, run.peakKilobytes);
+    }
+    return summary;
+}
+
+// Prints the table as a Markdown table, with the machine and settings above and the goals below.
+void printTextReport(FILE* out, const BenchReport& report) {
+    const MachineInfo& m = report.machine;
+    std::fprintf(out, "Frame and start-up benchmark: LP_NUM_THREADS=%s, nproc %d, CPU %s\n", m.lpNumThreads.c_str(),
+                 m.processors, m.cpuModel.c_str());
+    std::fprintf(out, "Renderer: %s; window %dx%d, %d depth bits\n", m.renderer.c_str(), report.windowWidth,
+                 report.windowHeight, report.depthBits);
+    std::fprintf(out,
+                 "%d process(es) each of demo and baseline per row; per view %d timed frames after %d warm-up "
+                 "frames, each ended by glFinish.\n",
+                 report.rounds, report.frames, report.warmup);
+    std::fprintf(out,
+                 "Times in ms. First frame: spawn to the first buffer swap = window and context + generation + "
+                 "upload + rest (median of the processes). Frames: median (min-max) over all timed frames. "
+                 "Ratio = demo / baseline.\n\n");
+    std::fprintf(out,
+                 "| width | joins | first frame, demo (window + gen + upload + rest) | first frame, baseline | ratio "
+                 "| %s view, demo | %s view, baseline | ratio | %s view, demo | %s view, baseline | ratio "
+                 "| peak RSS MB, demo / baseline |\n",
+                 benchViews[0].name, benchViews[0].name, benchViews[1].name, benchViews[1].name);
+    std::fprintf(out, "|---:|---|---|---|---:|---|---|---:|---|---|---:|---|\n");
+    WorstRatio worstFrame = {0.0, ""};
+    WorstRatio worstFirst = {0.0, ""};
+    for (const ConfigRuns& config : report.configs) {
+        RoleSummary demo = summariseRole(config.demo);
+        RoleSummary base = summariseRole(config.baseline);
+        double firstRatio = ratio(demo.firstFrameMs, base.firstFrameMs);
+        noteRatio(&worstFirst, firstRatio, configName(config));
+        std::fprintf(out, "| %d | %s | %.1f (%.1f + %.1f + %.1f + %.1f) | %.1f (%.1f + %.1f + %.1f + %.1f) | %.3f ",
+                     config.width, joinName(config.restart), demo.firstFrameMs, demo.windowMs, demo.generationMs,
+                     demo.uploadMs, demo.restMs, base.firstFrameMs, base.windowMs, base.generationMs, base.uploadMs,
+                     base.restMs, firstRatio);
+        for (int v = 0; v < benchViewCount; ++v) {
+            const SampleSummary& d = demo.views[v];
+            const SampleSummary& b = base.views[v];
+            double frameRatio = ratio(d.median, b.median);
+            noteRatio(&worstFrame, frameRatio, configName(config) + ", " + benchViews[v].name + " view");
+            std::fprintf(out, "| %.2f (%.2f-%.2f) | %.2f (%.2f-%.2f) | %.3f ", d.median, d.min, d.max, b.median, b.min,
+                         b.max, frameRatio);
+        }
+        std::fprintf(out, "| %.1f / %.1f |\n", double(demo.peakKilobytes) / 1024.0, double(base.peakKilobytes) / 1024.0);
+    }
+    std::fprintf(out, "\nGoal: demo frame <= %.2f x baseline: worst ratio %.3f (%s): %s\n", frameGoal, worstFrame.value,
+                 worstFrame.where.c_str(), worstFrame.value <= frameGoal ? "met" : "MISSED");
+    std::fprintf(out, "Goal: demo first frame <= %.2f x baseline: worst ratio %.3f (%s): %s\n", firstFrameGoal,
+                 worstFirst.value, worstFirst.where.c_str(), worstFirst.value <= firstFrameGoal ? "met" : "MISSED");
+    for (const std::string& note : report.notes) {
+        std::fprintf(out, "Note: %s\n", note.c_str());
+    }
+}
+
+// Prints one CSV row per width and join form, with the machine and settings as # lines.
+void printCsvReport(FILE* out, const BenchReport& report) {
+    const MachineInfo& m = report.machine;
+    std::fprintf(out, "# LP_NUM_THREADS=%s; nproc %d; CPU %s; renderer %s; window %dx%d; depth bits %d\n",
+                 m.lpNumThreads.c_str(), m.processors, m.cpuModel.c_str(), m.renderer.c_str(), report.windowWidth,
+                 report.windowHeight, report.depthBits);
+    std::fprintf(out, "# %d process(es) per role and row; %d timed frames per view after %d warm-up frames; ms\n",
+                 report.rounds, report.frames, report.warmup);
+    std::fprintf(out, "width,joins");
+    for (const char* role : {"demo", "base"}) {
+        std::fprintf(out, ",%s_first_ms,%s_window_ms,%s_generation_ms,%s_upload_ms,%s_rest_ms", role, role, role, role,
+                     role);
+    }
+    std::fprintf(out, ",first_ratio");
+    for (int v = 0; v < benchViewCount; ++v) {
+        const char* n = benchViews[v].name;
+        std::fprintf(out, ",demo_%s_median_ms,demo_%s_min_ms,demo_%s_max_ms,base_%s_median_ms,base_%s_min_ms,"
+                          "base_%s_max_ms,%s_ratio,%s_copies",
+                     n, n, n, n, n, n, n, n);
+    }
+    std::fprintf(out, ",demo_peak_kb,base_peak_kb,index_count,vertex_count\n");
+    for (const ConfigRuns& config : report.configs) {
+        RoleSummary demo = summariseRole(config.demo);
+        RoleSummary base = summariseRole(config.baseline);
+        std::fprintf(out, "%d,%s", config.width, joinName(config.restart));
+        for (const RoleSummary* s : {&demo, &base}) {
+            std::fprintf(out, ",%.3f,%.3f,%.3f,%.3f,%.3f", s->firstFrameMs, s->windowMs, s->generationMs, s->uploadMs,
+                         s->restMs);
+        }
+        std::fprintf(out, ",%.4f", ratio(demo.firstFrameMs, base.firstFrameMs));
+        for (int v = 0; v < benchViewCount; ++v) {
+            const SampleSummary& d = demo.views[v];
+            const SampleSummary& b = base.views[v];
+            std::fprintf(out, ",%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.4f,%d", d.median, d.min, d.max, b.median, b.min, b.max,
+                         ratio(d.median, b.median), demo.copiesDrawn[v]);
+        }
+        const RunResult* any = config.demo.empty() ? nullptr : &config.demo.front();
+        std::fprintf(out, ",%ld,%ld,%d,%d\n", demo.peakKilobytes, base.peakKilobytes, any ? any->indexCount : 0,
+                     any ? any->vertexCount : 0);
+    }
+}

@@ -1,4 +1,5 @@
-// Planet generation on one core: noise calls, one face's grid, one face's strips, the planet.
+// Planet generation on one core (single thread, no GL, so LP_NUM_THREADS plays no part):
+// noise calls, one face's grid, one face's strips at width 12, and the whole planet.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The frame and start-up benchmark on a fresh clone: installs what is missing,
+# builds the Release tree in build/, starts Xvfb (1024x768x24 with GLX) when no
+# display answers, runs bench/frame_bench, and writes
+#   bench/frame_bench_results.txt   the table as printed
+#   bench/frame_bench_results.csv   the same figures as CSV
+#   docs/bench-frame-time.png       frame time against strip width, both join forms
+# Arguments go to frame_bench (e.g. --rounds 5 --frames 100). LP_NUM_THREADS
+# defaults to 2, the fastest llvmpipe setting on the machine the README states;
+# FRAME_BENCH_BUILD names another build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${FRAME_BENCH_BUILD:-build}
+
+bash scripts/install-deps.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target frame_bench frame_bench_demo frame_bench_baseline
+mkdir -p docs
+
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+
+workdir=$(mktemp -d)
+xvfb_pid=""
+# Ends the Xvfb this script started, by its process id, and removes the scratch folder.
+cleanup() {
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  Xvfb -displayfd 3 -screen 0 1024x768x24 +extension GLX -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$workdir/display" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$workdir/display" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$workdir/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(head -n1 "$workdir/display")"
+  echo "No display reachable: running under Xvfb on $DISPLAY (1024x768x24)." >&2
+fi
+
+"$build/bench/frame_bench" --csv-out bench/frame_bench_results.csv "$@" | tee bench/frame_bench_results.txt
+gnuplot -e "csv='bench/frame_bench_results.csv'; png='docs/bench-frame-time.png'" bench/frame_bench_plot.gp
+echo "Wrote bench/frame_bench_results.txt, bench/frame_bench_results.csv and docs/bench-frame-time.png" >&2

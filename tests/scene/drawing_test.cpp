@@ -121,7 +121,9 @@ Frame drawFrame() {
     frame.width = viewport[2];
     frame.height = viewport[3];
     frame.rgb.assign(size_t(frame.width) * frame.height * 3, 0);
-    glReadBuffer(GL_FRONT);
+    // Mesa's software path keeps the back buffer's pixels across the swap (its front
+    // buffer reads back black under Xvfb), so the presented frame is read from there.
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, frame.width, frame.height, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
     return frame;
@@ -231,6 +233,8 @@ TEST(Drawing, RestartAndDegenerateJoinsGiveIdenticalPixels) {
     EXPECT_EQ(forms[1].restartCalls, 0) << "degenerate joins never set the restart index";
     ASSERT_EQ(forms[0].frame.rgb.size(), forms[1].frame.rgb.size());
     EXPECT_TRUE(forms[0].frame.rgb == forms[1].frame.rgb) << "the two forms draw the same triangles";
+    int cx = forms[1].frame.width / 2, cy = forms[1].frame.height / 2, half = forms[1].frame.height / 8;
+    EXPECT_GT(census(forms[1].frame, cx - half, cy, cx + half, cy + half).levels.size(), 30u) << "a real frame";
     // Back to the context's own form for the other tests.
     deletePlanetBuffers();
     restartEnabled = contextHasRestart;

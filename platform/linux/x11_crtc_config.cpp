@@ -154,15 +154,18 @@ bool parseCrtcConfig(const char* text, CrtcConfig* config) {
     config->screenHeight = static_cast<int>(height);
     config->screenWidthMm = static_cast<int>(widthMm);
     config->screenHeightMm = static_cast<int>(heightMm);
+    // Outputs: numbers joined by commas; the last one ends the text.
     while (*text) {
         unsigned long output;
-        const char* start = text;
-        if (config->outputCount == kMaxCrtcOutputs || !readNumber(&text, ',', &output)) {
-            // The last output ends the text instead of a comma.
-            text = start;
-            if (config->outputCount == kMaxCrtcOutputs || !readNumber(&text, '\0', &output)) {
+        if (config->outputCount == kMaxCrtcOutputs) {
+            return false;
+        }
+        if (readNumber(&text, ',', &output)) {
+            if (!*text) {
                 return false;
             }
+        } else if (!readNumber(&text, '\0', &output)) {
+            return false;
         }
         config->outputs[config->outputCount++] = output;
     }

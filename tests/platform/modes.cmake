@@ -1,0 +1,45 @@
+# Display-mode tests, included by this folder's CMakeLists.txt.
+#   modes_unit_test        the watcher's configuration text, the close signals
+#   modes_no_display_test  every call without an X server
+#   modes_xvfb_test        enumeration and CDS_TEST on Xvfb (0 Hz modes)
+#   modes_xorg_test        real mode changes on Xorg with the dummy driver,
+#                          and the mode coming back however a program ends
+set(MODES_WITH_XORG_DUMMY ${CMAKE_SOURCE_DIR}/tests/support/with-xorg-dummy.sh)
+set(MODES_XORG_CONFIG ${CMAKE_CURRENT_SOURCE_DIR}/modes_xorg_dummy.conf)
+
+add_executable(modes_unit_test modes_unit_test.cpp)
+target_link_libraries(modes_unit_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
+add_test(NAME platform_modes_unit_test COMMAND modes_unit_test)
+
+add_executable(modes_no_display_test modes_no_display_test.cpp)
+target_link_libraries(modes_no_display_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
+add_test(NAME platform_modes_no_display_test COMMAND modes_no_display_test)
+
+add_executable(modes_xvfb_test modes_xvfb_test.cpp)
+target_link_libraries(modes_xvfb_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
+add_test(NAME platform_modes_xvfb_test COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh
+  $<TARGET_FILE:modes_xvfb_test>)
+
+# Programs the Xorg tests start: one that sets 100 Hz and ends a given way,
+# and the shell itself with its default handlers.
+add_executable(modes_child modes_child.cpp)
+target_link_libraries(modes_child PRIVATE platform_linux)
+
+add_executable(modes_xorg_test modes_xorg_test.cpp)
+target_link_libraries(modes_xorg_test PRIVATE platform_linux GTest::gtest GTest::gtest_main
+  ${X11_XTest_LIB} ${X11_Xrandr_LIB})
+target_compile_definitions(modes_xorg_test PRIVATE MODES_CHILD_PATH="$<TARGET_FILE:modes_child>")
+add_dependencies(modes_xorg_test modes_child)
+if(TARGET shell)
+  add_executable(modes_shell_child modes_shell_child.cpp)
+  target_link_libraries(modes_shell_child PRIVATE shell platform_linux)
+  target_compile_definitions(modes_xorg_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
+  add_dependencies(modes_xorg_test modes_shell_child)
+endif()
+add_test(NAME platform_modes_xorg_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
+  $<TARGET_FILE:modes_xorg_test>)
+
+set_tests_properties(platform_modes_unit_test platform_modes_no_display_test platform_modes_xvfb_test
+  platform_modes_xorg_test PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2")
+# Only one test at a time drives a real Xorg's modes from this tree.
+set_tests_properties(platform_modes_xorg_test PROPERTIES RESOURCE_LOCK xorg_dummy_modes)

@@ -1,0 +1,428 @@
+// Display modes on a real Xorg with the dummy video driver
+// (tests/platform/modes_xorg_dummy.conf): 1024x768 at 60, 120, 100 and 75 Hz
+// and 800x600 at 100 Hz, the desktop starting at 1024x768, 60 Hz. The server's
+// state is read back with XRandR directly, not through the layer.
+
+// gtest first: X11 headers define None, which gtest uses as a name.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+
+#include "platform/linux/x11_internal.h"
+#include "platform/win32.h"
+
+extern char** environ;
+
+namespace {
+
+#define SKIP_WITHOUT_XORG()                                                         \
+    do {                                                                            \
+        if (const char* reason = std::getenv("XORG_DUMMY_UNAVAILABLE")) {           \
+            GTEST_SKIP() << "no Xorg with the dummy driver here: " << reason;       \
+        }                                                                           \
+    } while (0)
+
+struct ServerMode {
+    RRMode id;
+    unsigned width;
+    unsigned height;
+    double rate;
+    std::string name;
+};
+
+// What the server shows: the primary output's CRTC and the screen size.
+struct ServerState {
+    ServerMode mode;
+    int screenWidth;
+    int screenHeight;
+};
+
+double rateOf(const XRRModeInfo& info) {
+    return info.hTotal && info.vTotal ? info.dotClock / (double(info.hTotal) * info.vTotal) : 0.0;
+}
+
+// The primary output's modes in XRandR's order.
+std::vector<ServerMode> serverModes(Display* display) {
+    std::vector<ServerMode> modes;
+    XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
+    XRROutputInfo* output = XRRGetOutputInfo(display, resources, XRRGetOutputPrimary(display, DefaultRootWindow(display)));
+    for (int i = 0; output && i < output->nmode; ++i) {
+        for (int j = 0; j < resources->nmode; ++j) {
+            const XRRModeInfo& info = resources->modes[j];
+            if (info.id == output->modes[i]) {
+                modes.push_back({info.id, info.width, info.height, rateOf(info), info.name});
+            }
+        }
+    }
+    if (output) {
+        XRRFreeOutputInfo(output);
+    }
+    XRRFreeScreenResources(resources);
+    return modes;
+}
+
+ServerState serverState(Display* display) {
+    ServerState state = {};
+    XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
+    XRROutputInfo* output = XRRGetOutputInfo(display, resources, XRRGetOutputPrimary(display, DefaultRootWindow(display)));
+    XRRCrtcInfo* crtc = output && output->crtc ? XRRGetCrtcInfo(display, resources, output->crtc) : nullptr;
+    for (int j = 0; crtc && j < resources->nmode; ++j) {
+        const XRRModeInfo& info = resources->modes[j];
+        if (info.id == crtc->mode) {
+            state.mode = {info.id, info.width, info.height, rateOf(info), info.name};
+        }
+    }
+    Window root;
+    int x, y;
+    unsigned width, height, border, depth;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth);
+    state.screenWidth = static_cast<int>(width);
+    state.screenHeight = static_cast<int>(height);
+    if (crtc) {
+        XRRFreeCrtcInfo(crtc);
+    }
+    if (output) {
+        XRRFreeOutputInfo(output);
+    }
+    XRRFreeScreenResources(resources);
+    return state;
+}
+
+// True when the server shows the desktop as the config starts it.
+bool atDesktopMode(Display* display) {
+    ServerState state = serverState(display);
+    return state.mode.name == "1024x768_60" && state.screenWidth == 1024 && state.screenHeight == 768;
+}
+
+// Polls until the desktop mode is back or the time is up.
+bool waitForDesktopMode(Display* display, double seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (atDesktopMode(display)) {
+            return true;
+        }
+        timespec delay = {0, 10000000};
+        nanosleep(&delay, nullptr);
+    }
+    return atDesktopMode(display);
+}
+
+// True while a display-mode watcher of that parent still runs.
+bool watcherOf(pid_t parent) {
+    std::string needle = "--parent";
+    std::string pid = std::to_string(parent);
+    DIR* proc = opendir("/proc");
+    bool found = false;
+    while (dirent* entry = proc ? readdir(proc) : nullptr) {
+        std::string path = std::string("/proc/") + entry->d_name + "/cmdline";
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            continue;
+        }
+        char buffer[1024];
+        size_t size = std::fread(buffer, 1, sizeof buffer, file);
+        std::fclose(file);
+        std::vector<std::string> words;
+        for (size_t start = 0; start < size;) {
+            words.emplace_back(buffer + start);
+            start += words.back().size() + 1;
+        }
+        for (size_t i = 0; i + 1 < words.size(); ++i) {
+            if (words[0].find("display-mode-watcher") != std::string::npos && words[i] == needle &&
+                words[i + 1] == pid) {
+                found = true;
+            }
+        }
+    }
+    if (proc) {
+        closedir(proc);
+    }
+    return found;
+}
+
+// A child program with its stdout on a pipe.
+struct Child {
+    pid_t pid;
+    FILE* output;
+};
+
+Child startChild(const char* path, const char* argument) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        return {0, nullptr};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    char* argv[] = {const_cast<char*>(path), const_cast<char*>(argument), nullptr};
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (error != 0) {
+        close(ends[0]);
+        return {0, nullptr};
+    }
+    return {pid, fdopen(ends[0], "r")};
+}
+
+// The child's first line of output (empty when it ends first).
+std::string firstLine(const Child& child) {
+    char line[256] = {};
+    if (!child.output || !std::fgets(line, sizeof line, child.output)) {
+        return "";
+    }
+    line[std::strcspn(line, "\n")] = '\0';
+    return line;
+}
+
+// Waits for the child's end within a bound; kills it when the time is up.
+// Returns the wait status, or -1 on a timeout.
+int finishChild(Child* child, double seconds) {
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < seconds * 100 && !ended; ++i) {
+        ended = waitpid(child->pid, &status, WNOHANG) == child->pid;
+        if (!ended) {
+            timespec delay = {0, 10000000};
+            nanosleep(&delay, nullptr);
+        }
+    }
+    if (!ended) {
+        kill(child->pid, SIGKILL);
+        waitpid(child->pid, &status, 0);
+        status = -1;
+    }
+    if (child->output) {
+        std::fclose(child->output);
+        child->output = nullptr;
+    }
+    return status;
+}
+
+DEVMODEA blankMode() {
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    return mode;
+}
+
+// The record the shell builds: size and depth, and a rate when asked for.
+DEVMODEA requestFor(DWORD width, DWORD height, DWORD rate) {
+    DEVMODEA mode = blankMode();
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | (rate ? DM_DISPLAYFREQUENCY : 0);
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    mode.dmBitsPerPel = 24;
+    mode.dmDisplayFrequency = rate;
+    return mode;
+}
+
+class ModesOnXorg : public testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_XORG();
+        display = x11Display();
+        ASSERT_NE(display, nullptr) << "run under tests/support/with-xorg-dummy.sh";
+        ASSERT_TRUE(atDesktopMode(display)) << "the server does not start at 1024x768_60";
+    }
+    void TearDown() override {
+        if (display) {
+            ChangeDisplaySettingsA(nullptr, 0);
+            EXPECT_TRUE(atDesktopMode(display)) << "a test left the display changed";
+        }
+    }
+    Display* display = nullptr;
+};
+
+TEST_F(ModesOnXorg, EnumeratesTheModesInXRandROrderWithWholeRates) {
+    std::vector<ServerMode> server = serverModes(display);
+    ASSERT_EQ(server.size(), 5u) << "the config offers five modes";
+    std::vector<DWORD> rates1024;
+    for (DWORD i = 0; i < server.size(); ++i) {
+        DEVMODEA mode = blankMode();
+        ASSERT_TRUE(EnumDisplaySettingsA(nullptr, i, &mode)) << i;
+        EXPECT_EQ(mode.dmPelsWidth, server[i].width) << server[i].name;
+        EXPECT_EQ(mode.dmPelsHeight, server[i].height) << server[i].name;
+        EXPECT_EQ(mode.dmDisplayFrequency, static_cast<DWORD>(std::lround(server[i].rate))) << server[i].name;
+        EXPECT_EQ(mode.dmBitsPerPel, 24u);
+        EXPECT_EQ(mode.dmDisplayFlags, 0u);
+        if (mode.dmPelsWidth == 1024) {
+            rates1024.push_back(mode.dmDisplayFrequency);
+        }
+    }
+    DEVMODEA past = blankMode();
+    EXPECT_FALSE(EnumDisplaySettingsA(nullptr, static_cast<DWORD>(server.size()), &past));
+    // The modelines run at 59.92, 119.80, 99.97 and 74.90 Hz.
+    EXPECT_EQ(rates1024, (std::vector<DWORD>{60, 120, 100, 75}));
+}
+
+TEST_F(ModesOnXorg, CurrentSettingsAreTheDesktopsMode) {
+    DEVMODEA current = blankMode();
+    ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current));
+    EXPECT_EQ(current.dmPelsWidth, 1024u);
+    EXPECT_EQ(current.dmPelsHeight, 768u);
+    EXPECT_EQ(current.dmDisplayFrequency, 60u);
+    EXPECT_EQ(current.dmBitsPerPel, 24u);
+}
+
+TEST_F(ModesOnXorg, TestChecksWithoutChanging) {
+    struct Case {
+        DWORD width, height, rate;
+        LONG expected;
+    } cases[] = {
+        {1024, 768, 60, DISP_CHANGE_SUCCESSFUL}, {1024, 768, 75, DISP_CHANGE_SUCCESSFUL},
+        {1024, 768, 100, DISP_CHANGE_SUCCESSFUL}, {1024, 768, 120, DISP_CHANGE_SUCCESSFUL},
+        {1024, 768, 0, DISP_CHANGE_SUCCESSFUL},  {800, 600, 100, DISP_CHANGE_SUCCESSFUL},
+        {800, 600, 0, DISP_CHANGE_SUCCESSFUL},   {1024, 768, 85, DISP_CHANGE_BADMODE},
+        {1024, 768, 99, DISP_CHANGE_BADMODE},    {800, 600, 60, DISP_CHANGE_BADMODE},
+        {640, 480, 0, DISP_CHANGE_BADMODE},
+    };
+    for (const Case& c : cases) {
+        DEVMODEA mode = requestFor(c.width, c.height, c.rate);
+        EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_TEST), c.expected) << c.width << "x" << c.height << "@" << c.rate;
+    }
+    DEVMODEA deeper = requestFor(1024, 768, 100);
+    deeper.dmBitsPerPel = 32;
+    EXPECT_EQ(ChangeDisplaySettingsA(&deeper, CDS_TEST), DISP_CHANGE_BADMODE);
+    EXPECT_TRUE(atDesktopMode(display));
+}
+
+TEST_F(ModesOnXorg, FullscreenTakesEffectAndNullBringsTheDesktopBack) {
+    // Enumerated records, as the shell passes them, at each rate in turn.
+    for (DWORD wanted : {100u, 120u, 75u}) {
+        DEVMODEA chosen = blankMode();
+        for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &chosen); ++i) {
+            if (chosen.dmPelsWidth == 1024 && chosen.dmDisplayFrequency == wanted) {
+                break;
+            }
+        }
+        ASSERT_EQ(chosen.dmDisplayFrequency, wanted);
+        ASSERT_EQ(ChangeDisplaySettingsA(&chosen, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL) << wanted;
+        ServerState state = serverState(display);
+        EXPECT_EQ(state.mode.name, "1024x768_" + std::to_string(wanted));
+        EXPECT_EQ(state.screenWidth, 1024);
+
+        DEVMODEA current = blankMode(), desktop = blankMode();
+        ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current));
+        ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &desktop));
+        EXPECT_EQ(current.dmDisplayFrequency, wanted);
+        EXPECT_EQ(desktop.dmDisplayFrequency, 60u);
+
+        EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+        EXPECT_TRUE(atDesktopMode(display)) << wanted;
+        EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);  // twice is harmless
+        EXPECT_TRUE(atDesktopMode(display));
+    }
+}
+
+TEST_F(ModesOnXorg, HandBuiltRecordsAreMatchedByValue) {
+    DEVMODEA seventyFive = requestFor(1024, 768, 75);
+    ASSERT_EQ(ChangeDisplaySettingsA(&seventyFive, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(serverState(display).mode.name, "1024x768_75");
+    // Without a rate at the present size the present mode stays.
+    DEVMODEA anyRate = requestFor(1024, 768, 0);
+    ASSERT_EQ(ChangeDisplaySettingsA(&anyRate, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(serverState(display).mode.name, "1024x768_75");
+    DEVMODEA missing = requestFor(1024, 768, 85);
+    EXPECT_EQ(ChangeDisplaySettingsA(&missing, CDS_FULLSCREEN), DISP_CHANGE_BADMODE);
+    EXPECT_EQ(serverState(display).mode.name, "1024x768_75");
+}
+
+TEST_F(ModesOnXorg, AnotherSizeResizesTheScreenAndBack) {
+    DEVMODEA small = requestFor(800, 600, 0);
+    ASSERT_EQ(ChangeDisplaySettingsA(&small, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    ServerState state = serverState(display);
+    EXPECT_EQ(state.mode.name, "800x600_100");
+    EXPECT_EQ(state.screenWidth, 800);
+    EXPECT_EQ(state.screenHeight, 600);
+    // From one changed mode to another, still back to the first desktop.
+    DEVMODEA large = requestFor(1024, 768, 120);
+    ASSERT_EQ(ChangeDisplaySettingsA(&large, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    state = serverState(display);
+    EXPECT_EQ(state.mode.name, "1024x768_120");
+    EXPECT_EQ(state.screenWidth, 1024);
+    ASSERT_EQ(ChangeDisplaySettingsA(&small, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_TRUE(atDesktopMode(display));
+}
+
+// How a child that set 100 Hz ends, and who puts the mode back.
+struct Ending {
+    const char* how;
+    int signalToSend;     // 0: the child ends by itself
+    bool restoresItself;  // the mode is back the moment the child has gone
+    int expectedSignal;   // the signal that ends it, or 0 for an exit
+    int expectedStatus;   // its exit status when it exits
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.how;
+}
+
+class ModesAfterChildEnds : public ModesOnXorg, public testing::WithParamInterface<Ending> {};
+
+TEST_P(ModesAfterChildEnds, TheDesktopModeComesBack) {
+    const Ending& ending = GetParam();
+    Child child = startChild(MODES_CHILD_PATH, ending.how);
+    ASSERT_NE(child.pid, 0);
+    std::string line = firstLine(child);
+    if (line != "changed") {
+        finishChild(&child, 5);
+        FAIL() << "the child did not set the mode";
+    }
+    EXPECT_EQ(serverState(display).mode.name, "1024x768_100");
+    if (ending.signalToSend) {
+        kill(child.pid, ending.signalToSend);
+    }
+    int status = finishChild(&child, 10);
+    ASSERT_NE(status, -1) << "the child did not end";
+    if (ending.expectedSignal) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.expectedSignal) << std::hex << status;
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ending.expectedStatus) << std::hex << status;
+    }
+    if (ending.restoresItself) {
+        EXPECT_TRUE(atDesktopMode(display)) << "the child's own tear-down did not restore";
+    }
+    EXPECT_TRUE(waitForDesktopMode(display, 5)) << serverState(display).mode.name;
+    // The watcher ends with its parent, so nothing is left waiting.
+    for (int i = 0; i < 500 && watcherOf(child.pid); ++i) {
+        timespec delay = {0, 10000000};
+        nanosleep(&delay, nullptr);
+    }
+    EXPECT_FALSE(watcherOf(child.pid));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ModesAfterChildEnds,
+                         testing::Values(Ending{"term", SIGTERM, true, 0, 0}, Ending{"exit", 0, true, 0, 3},
+                                         Ending{"kill", SIGKILL, false, SIGKILL, 0},
+                                         Ending{"abort", 0, false, SIGABRT, 0},
+                                         Ending{"lost-connection", 0, false, 0, 1}),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                             std::string name = info.param.how;
+                             for (char& c : name) {
+                                 if (c == '-') {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+}  // namespace

@@ -135,13 +135,15 @@ bool watcherOf(pid_t parent) {
         if (!file) {
             continue;
         }
-        char buffer[1024];
+        char buffer[4096];
         size_t size = std::fread(buffer, 1, sizeof buffer, file);
         std::fclose(file);
+        // The arguments, each ended by a NUL (the last may be cut off).
         std::vector<std::string> words;
         for (size_t start = 0; start < size;) {
-            words.emplace_back(buffer + start);
-            start += words.back().size() + 1;
+            size_t length = strnlen(buffer + start, size - start);
+            words.emplace_back(buffer + start, length);
+            start += length + 1;
         }
         for (size_t i = 0; i + 1 < words.size(); ++i) {
             if (words[0].find("display-mode-watcher") != std::string::npos && words[i] == needle &&

@@ -8,6 +8,7 @@ planet=$1
 scratch=$(mktemp -d)
 failures=0
 demo_pid=""
+launcher=()  # put before the program by check_run, e.g. (env NAME=value)
 
 # Ends the demo if this script left it running, and removes the scratch folder.
 cleanup() {
@@ -59,7 +60,7 @@ screen_mean() {
 # A good command line: the window appears, draws, takes Space, and Escape ends the run with 0.
 check_run() {
   local label="$*" window="" status
-  "$planet" "$@" >"$scratch/out" 2>"$scratch/err" &
+  "${launcher[@]}" "$planet" "$@" >"$scratch/out" 2>"$scratch/err" &
   demo_pid=$!
   for _ in $(seq 300); do
     kill -0 "$demo_pid" 2>/dev/null || break
@@ -95,13 +96,28 @@ check_run() {
   status=$?
   demo_pid=""
   [ "$status" -eq 0 ] || fail "[$label] exit status $status after Escape"
-  [ ! -s "$scratch/err" ] || fail "[$label] unexpected stderr: $(cat "$scratch/err")"
+  [ "${#launcher[@]}" -ne 0 ] || [ ! -s "$scratch/err" ] || fail "[$label] unexpected stderr: $(cat "$scratch/err")"
 }
 
 check_run
 check_run 50
 check_run 12 0
 check_run 300 abc
+
+# Restart asked for where the context lacks it (Mesa hides the extension): one warning,
+# degenerate joins, a normal run.
+launcher=(env MESA_EXTENSION_OVERRIDE=-GL_NV_primitive_restart)
+check_run 12 1
+grep -q "^Warning: primitive restart was asked for" "$scratch/out" ||
+  fail "[restart missing] no warning: $(cat "$scratch/out")"
+launcher=()
+
+# No vertex-buffer support: one error line and status 1.
+MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_buffer_object "$planet" >"$scratch/out" 2>"$scratch/err"
+status=$?
+[ "$status" -eq 1 ] || fail "[no buffers] exit status $status, expected 1"
+grep -q "^Error: .*GL_ARB_vertex_buffer_object" "$scratch/out" ||
+  fail "[no buffers] no error line: $(cat "$scratch/out")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -1,5 +1,6 @@
 // The mouse cursor: visibility counter and position.
-// Implements: ShowCursor, GetCursorPos, SetCursorPos, x11ApplyCursorState.
+// Implements: ShowCursor, GetCursorPos, SetCursorPos, x11ApplyCursorState,
+//   x11ReleaseCursor.
 // Leaves out: cursor shapes (LoadCursor, SetCursor), clipping, and screens
 //   other than the default one.
 
@@ -115,4 +116,18 @@ BOOL SetCursorPos(int x, int y) {
     x11BeginErrorTrap(display);
     XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
     return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
+}
+
+// Frees the invisible cursor of the closing connection and forgets its windows;
+// the counter itself survives, as it does on Windows.
+void x11ReleaseCursor() {
+    Display* display = x11Display();
+    if (display && cursorState.display == display && cursorState.invisible != None) {
+        XFreeCursor(display, cursorState.invisible);
+    }
+    cursorState.invisible = None;
+    cursorState.display = nullptr;
+    for (Window& slot : cursorState.windows) {
+        slot = None;
+    }
 }

@@ -26,9 +26,13 @@ Display* x11Display() {
     return x11Connection.display;
 }
 
-// Closes the connection and clears the handle.
+// Frees what the platform files made on the connection, newest first, then
+// closes it and clears the handle.
 void x11CloseDisplay() {
     if (x11Connection.display) {
+        x11ReleaseContexts();
+        x11ReleaseWindows();
+        x11ReleaseCursor();
         XCloseDisplay(x11Connection.display);
         x11Connection.display = nullptr;
     }

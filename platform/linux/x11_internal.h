@@ -13,6 +13,13 @@ Display* x11Display();
 // Closes the X connection (tear-down; later calls of x11Display reopen it).
 void x11CloseDisplay();
 
+// Tear-down hooks that x11CloseDisplay runs, in this order, before it closes
+// the connection: rendering contexts, then windows (GLX drawables, X windows,
+// colormaps), then the invisible cursor. Each clears its handles.
+void x11ReleaseContexts();
+void x11ReleaseWindows();
+void x11ReleaseCursor();
+
 // Counts the connections opened so far (0 before the first). Per-connection
 // caches compare it, because a reopened connection can reuse the old address.
 unsigned long x11DisplayGeneration();

@@ -1,7 +1,7 @@
 // Window classes and windows over Xlib.
 // Implements: GetModuleHandleA, RegisterClassA, CreateWindowExA, GetDesktopWindow,
-//   SetFocus, MoveWindow, GetWindowRect, GetSystemMetrics, LoadIconA, and the
-//   record lookups of x11_window_records.h.
+//   SetFocus, MoveWindow, GetWindowRect, GetSystemMetrics, LoadIconA,
+//   x11ReleaseWindows, and the record lookups of x11_window_records.h.
 // Leaves out: DestroyWindow and class unregistration (windows end with the
 //   process), parents and child windows, menus, icons from resources, window
 //   styles other than a borderless top-level (every window is borderless), the
@@ -409,6 +409,35 @@ HWND x11ApplicationWindow() {
         }
     }
     return nullptr;
+}
+
+// Destroys the windows of the closing connection, newest first: each one's GLX
+// drawable, X window and colormap. Their handles then fail cleanly.
+void x11ReleaseWindows() {
+    Display* display = x11Display();
+    if (!display) {
+        return;
+    }
+    x11BeginErrorTrap(display);
+    for (int i = maxWindows - 1; i >= 0; --i) {
+        WindowRecord& record = windowState.windows[i];
+        if (!isLive(record)) {
+            continue;
+        }
+        if (record.dc.glxWindow != None) {
+            glXDestroyWindow(display, record.dc.glxWindow);
+            record.dc.glxWindow = None;
+        }
+        XDestroyWindow(display, record.xWindow);
+        record.xWindow = None;
+        if (record.colormap != None) {
+            XFreeColormap(display, record.colormap);
+            record.colormap = None;
+        }
+        record = WindowRecord{};
+    }
+    windowState.desktop = WindowRecord{};
+    x11EndErrorTrap(display);
 }
 
 // Gives a mapped window the keyboard focus; returns the window that had it

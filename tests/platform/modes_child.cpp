@@ -1,7 +1,9 @@
 // A program that sets the 100 Hz mode and then ends one particular way, for
 // the tests that check that the desktop's mode comes back however it ends.
 //   modes_child term|kill|abort|exit|lost-connection
-// It prints "changed" on stdout once the mode is set, then:
+// It prints "changed" on stdout once the mode is set; the ways that end by
+// themselves first wait for a byte (or end-of-file) on stdin, so the test can
+// look at the changed mode. Then:
 //   term             polls takeCloseRequest like a message loop; on SIGTERM it
 //                    restores the mode in its tear-down and exits 0
 //   kill             waits to be killed
@@ -71,6 +73,9 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
+    char go;
+    ssize_t got = read(0, &go, 1);
+    (void)got;
     if (std::strcmp(how, "abort") == 0) {
         abort();
     }

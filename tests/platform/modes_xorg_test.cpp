@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -158,31 +159,51 @@ bool watcherOf(pid_t parent) {
     return found;
 }
 
-// A child program with its stdout on a pipe.
+// A child program with its stdin and stdout on pipes.
 struct Child {
     pid_t pid;
     FILE* output;
+    int input;
 };
 
 Child startChild(const char* path, const char* argument) {
-    int ends[2];
-    if (pipe(ends) != 0) {
-        return {0, nullptr};
+    int ends[2], inputs[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return {0, nullptr, -1};
+    }
+    if (pipe2(inputs, O_CLOEXEC) != 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return {0, nullptr, -1};
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_adddup2(&actions, inputs[0], 0);
     char* argv[] = {const_cast<char*>(path), const_cast<char*>(argument), nullptr};
     pid_t pid = 0;
     int error = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
+    close(inputs[0]);
     if (error != 0) {
         close(ends[0]);
-        return {0, nullptr};
+        close(inputs[1]);
+        return {0, nullptr, -1};
     }
-    return {pid, fdopen(ends[0], "r")};
+    return {pid, fdopen(ends[0], "r"), inputs[1]};
+}
+
+// Lets a child that waits on its stdin go on.
+void letGo(Child* child) {
+    if (child->input >= 0) {
+        // The child may have gone already; that must not end the test by SIGPIPE.
+        signal(SIGPIPE, SIG_IGN);
+        ssize_t written = write(child->input, "g", 1);
+        (void)written;
+        close(child->input);
+        child->input = -1;
+    }
 }
 
 // The child's first line of output (empty when it ends first).
@@ -216,6 +237,7 @@ int finishChild(Child* child, double seconds) {
         std::fclose(child->output);
         child->output = nullptr;
     }
+    letGo(child);
     return status;
 }
 
@@ -393,6 +415,7 @@ TEST_P(ModesAfterChildEnds, TheDesktopModeComesBack) {
     if (ending.signalToSend) {
         kill(child.pid, ending.signalToSend);
     }
+    letGo(&child);
     int status = finishChild(&child, 10);
     ASSERT_NE(status, -1) << "the child did not end";
     if (ending.expectedSignal) {
@@ -428,3 +451,70 @@ INSTANTIATE_TEST_SUITE_P(Endings, ModesAfterChildEnds,
                          });
 
 }  // namespace
+
+#ifdef MODES_SHELL_CHILD_PATH
+
+namespace {
+
+// Starts the shell program and waits for its window; empty line on failure.
+std::string startShell(Child* child) {
+    *child = startChild(MODES_SHELL_CHILD_PATH, nullptr);
+    return child->pid ? firstLine(*child) : "";
+}
+
+// Presses Escape through XTest until the program has gone (the key reaches
+// whichever window has the focus, so repeat until the program's window has it).
+int pressEscapeUntilGone(Display* display, Child* child) {
+    KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+    for (int i = 0; i < 100; ++i) {
+        int status = 0;
+        if (waitpid(child->pid, &status, WNOHANG) == child->pid) {
+            std::fclose(child->output);
+            child->output = nullptr;
+            letGo(child);
+            return status;
+        }
+        XTestFakeKeyEvent(display, escape, True, CurrentTime);
+        XTestFakeKeyEvent(display, escape, False, CurrentTime);
+        XFlush(display);
+        timespec delay = {0, 100000000};
+        nanosleep(&delay, nullptr);
+    }
+    return finishChild(child, 0);
+}
+
+TEST_F(ModesOnXorg, ShellSwitchesTo100HzAndEscapeBringsTheDesktopBack) {
+    int eventBase, errorBase, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor));
+    Child child;
+    std::string line = startShell(&child);
+    if (line.rfind("ready", 0) != 0) {
+        finishChild(&child, 5);
+        FAIL() << "the shell did not open its window";
+    }
+    EXPECT_EQ(line, "ready 1024x768 100 Hz");
+    EXPECT_EQ(serverState(display).mode.name, "1024x768_100");
+    int status = pressEscapeUntilGone(display, &child);
+    ASSERT_NE(status, -1) << "Escape did not end the shell";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    EXPECT_TRUE(atDesktopMode(display)) << "destroyAppWindow did not restore";
+}
+
+TEST_F(ModesOnXorg, ShellClosesOnSigtermAndBringsTheDesktopBack) {
+    Child child;
+    std::string line = startShell(&child);
+    if (line.rfind("ready", 0) != 0) {
+        finishChild(&child, 5);
+        FAIL() << "the shell did not open its window";
+    }
+    EXPECT_EQ(serverState(display).mode.name, "1024x768_100");
+    kill(child.pid, SIGTERM);
+    int status = finishChild(&child, 10);
+    ASSERT_NE(status, -1) << "SIGTERM did not end the shell";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    EXPECT_TRUE(atDesktopMode(display)) << "the shell's tear-down did not restore";
+}
+
+}  // namespace
+
+#endif

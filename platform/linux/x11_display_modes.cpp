@@ -91,8 +91,10 @@ bool usableOutput(Display* display, XRRScreenResources* resources, RROutput id, 
 // Finds the primary output, else the first connected output with a CRTC.
 bool openOutput(Display* display, OutputView* view) {
     *view = OutputView{};
-    int eventBase, errorBase;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase)) {
+    int eventBase, errorBase, major = 0, minor = 0;
+    // Outputs, CRTCs and the "current" resources need RandR 1.3.
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
+        major < 1 || (major == 1 && minor < 3)) {
         return false;
     }
     Window root = DefaultRootWindow(display);

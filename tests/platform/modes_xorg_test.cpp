@@ -518,3 +518,93 @@ TEST_F(ModesOnXorg, ShellClosesOnSigtermAndBringsTheDesktopBack) {
 }  // namespace
 
 #endif
+
+namespace {
+
+// Modes added to the output for one test and removed again afterwards.
+class ModesWithAddedTimings : public ModesOnXorg {
+protected:
+    void TearDown() override {
+        if (display) {
+            RROutput output = XRRGetOutputPrimary(display, DefaultRootWindow(display));
+            for (RRMode mode : added) {
+                XRRDeleteOutputMode(display, output, mode);
+                XRRDestroyMode(display, mode);
+            }
+            XSync(display, False);
+        }
+        ModesOnXorg::TearDown();
+    }
+
+    // Adds a 640x480 mode with 800x500 totals; false when the server refuses.
+    bool addMode(const char* name, unsigned long dotClock, unsigned long flags) {
+        XRRModeInfo info = {};
+        info.width = 640;
+        info.height = 480;
+        info.dotClock = dotClock;
+        info.hSyncStart = 656;
+        info.hSyncEnd = 752;
+        info.hTotal = 800;
+        info.vSyncStart = 490;
+        info.vSyncEnd = 492;
+        info.vTotal = 500;
+        info.name = const_cast<char*>(name);
+        info.nameLength = static_cast<unsigned>(std::strlen(name));
+        info.modeFlags = flags;
+        RRMode mode = XRRCreateMode(display, DefaultRootWindow(display), &info);
+        if (!mode) {
+            return false;
+        }
+        added.push_back(mode);
+        XRRAddOutputMode(display, XRRGetOutputPrimary(display, DefaultRootWindow(display)), mode);
+        XSync(display, False);
+        return true;
+    }
+
+    std::vector<RRMode> added;
+};
+
+TEST_F(ModesWithAddedTimings, RatesRoundToTheNearestHertzAndFollowTheScanFlags) {
+    // 800 x 500 totals: 24 MHz is exactly 60 frames a second.
+    struct Case {
+        const char* name;
+        unsigned long dotClock;
+        unsigned long flags;
+        DWORD rate;
+        DWORD displayFlags;
+    } cases[] = {
+        {"t-exact", 24000000, 0, 60, 0},
+        {"t-below", 23980000, 0, 60, 0},           // 59.95 Hz
+        {"t-above", 24019000, 0, 60, 0},           // 60.05 Hz
+        {"t-half-up", 23800000, 0, 60, 0},         // 59.50 Hz
+        {"t-half-down", 23799000, 0, 59, 0},       // 59.4975 Hz
+        {"t-interlaced", 24000000, RR_Interlace, 120, DM_INTERLACED},  // fields, not frames
+        {"t-double-scan", 24000000, RR_DoubleScan, 30, 0},             // every line twice
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(addMode(c.name, c.dotClock, c.flags)) << c.name;
+    }
+    int matched = 0;
+    DEVMODEA mode = blankMode();
+    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i, mode = blankMode()) {
+        if (mode.dmPelsWidth != 640) {
+            continue;
+        }
+        ASSERT_LT(matched, 7) << "more 640x480 modes than were added";
+        const Case& c = cases[matched++];  // added modes keep their order
+        EXPECT_EQ(mode.dmDisplayFrequency, c.rate) << c.name;
+        EXPECT_EQ(mode.dmDisplayFlags, c.displayFlags) << c.name;
+        // The enumerated record finds its own mode, and by value the flags count.
+        EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_TEST), DISP_CHANGE_SUCCESSFUL) << c.name;
+    }
+    EXPECT_EQ(matched, 7);
+
+    DEVMODEA interlaced = requestFor(640, 480, 120);
+    interlaced.dmFields |= DM_DISPLAYFLAGS;
+    interlaced.dmDisplayFlags = DM_INTERLACED;
+    EXPECT_EQ(ChangeDisplaySettingsA(&interlaced, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
+    interlaced.dmDisplayFlags = 0;  // progressive at 120 Hz is not offered
+    EXPECT_EQ(ChangeDisplaySettingsA(&interlaced, CDS_TEST), DISP_CHANGE_BADMODE);
+}
+
+}  // namespace

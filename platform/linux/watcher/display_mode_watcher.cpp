@@ -165,6 +165,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     watcher.armed = true;
+    // Why: a watcher that outlives its program must not keep a directory busy.
+    if (chdir("/") != 0) {
+        say("cannot leave the working directory");
+    }
 
     struct sigaction action = {};
     action.sa_handler = onParentDeath;

@@ -536,15 +536,16 @@ protected:
         ModesOnXorg::TearDown();
     }
 
-    // Adds a 640x480 mode with 800x500 totals; false when the server refuses.
-    bool addMode(const char* name, unsigned long dotClock, unsigned long flags) {
+    // Adds a mode 480 lines high with 500 lines in all (by default 640 wide
+    // in 800); false when the server refuses.
+    bool addMode(const char* name, unsigned long dotClock, unsigned long flags, unsigned width = 640) {
         XRRModeInfo info = {};
-        info.width = 640;
+        info.width = width;
         info.height = 480;
         info.dotClock = dotClock;
-        info.hSyncStart = 656;
-        info.hSyncEnd = 752;
-        info.hTotal = 800;
+        info.hSyncStart = width + 16;
+        info.hSyncEnd = width + 112;
+        info.hTotal = width + 160;
         info.vSyncStart = 490;
         info.vSyncEnd = 492;
         info.vTotal = 500;
@@ -605,6 +606,28 @@ TEST_F(ModesWithAddedTimings, RatesRoundToTheNearestHertzAndFollowTheScanFlags) 
     EXPECT_EQ(ChangeDisplaySettingsA(&interlaced, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
     interlaced.dmDisplayFlags = 0;  // progressive at 120 Hz is not offered
     EXPECT_EQ(ChangeDisplaySettingsA(&interlaced, CDS_TEST), DISP_CHANGE_BADMODE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModesWithAddedTimings, AChangeTheServerRefusesFailsAndLeavesTheDesktopAlone) {
+    // Wider than the largest screen the server allows: the resize is refused
+    // with an X error, which must come back as a result, not end the process.
+    int minWidth, minHeight, maxWidth, maxHeight;
+    ASSERT_TRUE(XRRGetScreenSizeRange(display, DefaultRootWindow(display), &minWidth, &minHeight, &maxWidth,
+                                      &maxHeight));
+    ASSERT_LT(maxWidth, 65000);
+    ASSERT_TRUE(addMode("t-too-wide", 200000000, 0, static_cast<unsigned>(maxWidth) + 8));
+    DEVMODEA tooWide = requestFor(static_cast<DWORD>(maxWidth) + 8, 480, 0);
+    EXPECT_EQ(ChangeDisplaySettingsA(&tooWide, CDS_TEST), DISP_CHANGE_SUCCESSFUL);  // offered, so it passes the test
+    EXPECT_EQ(ChangeDisplaySettingsA(&tooWide, CDS_FULLSCREEN), DISP_CHANGE_FAILED);
+    EXPECT_TRUE(atDesktopMode(display)) << serverState(display).mode.name;
+    // And the layer still works afterwards.
+    DEVMODEA hundred = requestFor(1024, 768, 100);
+    EXPECT_EQ(ChangeDisplaySettingsA(&hundred, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(serverState(display).mode.name, "1024x768_100");
 }
 
 }  // namespace

@@ -21,6 +21,41 @@ const char* const fontCandidates[] = {
     "fixed",
 };
 
+// The metrics of character code c in font, or null when the font lacks it.
+const XCharStruct* glyphMetrics(const XFontStruct* font, unsigned c) {
+    if (font->min_byte1 != 0 || font->max_byte1 != 0) {
+        return nullptr;  // two-byte fonts: not among the candidates
+    }
+    if (c < font->min_char_or_byte2 || c > font->max_char_or_byte2) {
+        return nullptr;
+    }
+    if (!font->per_char) {
+        return &font->min_bounds;  // every glyph has the same metrics
+    }
+    return &font->per_char[c - font->min_char_or_byte2];
+}
+
+// Re-records the lists of glyphs that have an advance but no ink (the space).
+// Why: Mesa records such a glyph as a zero-sized bitmap, and a display list
+// drops that bitmap together with its advance, so "FPS: 5.6" would print as
+// "FPS:5.6". A one-pixel bitmap of zeros draws nothing and keeps the advance.
+void keepBlankAdvances(const XFontStruct* font, DWORD first, DWORD count, DWORD listBase) {
+    static const GLubyte blank[4] = {0, 0, 0, 0};
+    for (DWORD i = 0; i < count; ++i) {
+        const XCharStruct* glyph = glyphMetrics(font, first + i);
+        if (!glyph || glyph->width == 0) {
+            continue;
+        }
+        bool hasInk = glyph->rbearing > glyph->lbearing && glyph->ascent + glyph->descent > 0;
+        if (hasInk) {
+            continue;
+        }
+        glNewList(listBase + i, GL_COMPILE);
+        glBitmap(1, 1, 0.0f, 0.0f, static_cast<GLfloat>(glyph->width), 0.0f, blank);
+        glEndList();
+    }
+}
+
 }  // namespace
 
 // Builds count glyph lists from listBase for the characters first.. in the
@@ -43,6 +78,9 @@ BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listBase) {
     x11BeginErrorTrap(display);
     glXUseXFont(font->fid, static_cast<int>(first), static_cast<int>(count), static_cast<int>(listBase));
     int error = x11EndErrorTrap(display);
+    if (error == Success) {
+        keepBlankAdvances(font, first, count, listBase);
+    }
     // The lists hold their own copies of the bitmaps.
     XFreeFont(display, font);
     return error == Success ? TRUE : FALSE;

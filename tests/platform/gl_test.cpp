@@ -258,6 +258,19 @@ TEST(FontTest, GlyphListsDrawText) {
     }
     EXPECT_GT(lit, 40) << "eight glyphs light a fair number of pixels";
     EXPECT_EQ(lit, litLeftHalf) << "all of them on the text line";
+
+    // A space draws nothing but moves the raster position on by one cell.
+    float afterTight[4] = {};
+    float afterSpaced[4] = {};
+    glRasterPos2i(4, 10);
+    glCallLists(2, GL_UNSIGNED_BYTE, "AA");
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, afterTight);
+    glRasterPos2i(4, 10);
+    glCallLists(3, GL_UNSIGNED_BYTE, "A A");
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, afterSpaced);
+    float cell = (afterTight[0] - 4.0f) / 2.0f;
+    EXPECT_GT(cell, 0.0f);
+    EXPECT_FLOAT_EQ(afterSpaced[0] - afterTight[0], cell) << "the space keeps its advance";
     glDeleteLists(base, 256);
 
     // Without a current context there is nothing to build lists in.

@@ -60,7 +60,8 @@ server=$!
 display=""
 read -r -t 30 display <"$workdir/displayfd"
 if [ -z "$display" ]; then
-  reason="Xorg did not start: $(grep -m1 -E '\(EE\) .*(Fatal|no screens|failed)' "$workdir/xorg.log" 2>/dev/null)"
+  reason="Xorg did not start: $(grep -m1 -E '\(EE\) .*(Fatal|no screens|failed)' "$workdir/xorg.log" 2>/dev/null |
+    sed -e 's/^\[ *[0-9.]*\] //' -e 's/(EE) *$//')"
   run_without "$reason"
 fi
 

@@ -10,7 +10,13 @@
 // ends restore it in tear-down, with an atexit hook as a second line; for ends
 // no code of ours sees (SIGKILL, a crash, abort, a lost X connection) the
 // display-mode-watcher program, started at the first change, puts it back once
-// this process has gone.
+// this process has gone. One watcher serves the whole process: it is told
+// when we restore ('R') and when we change again ('C').
+//
+// Rates are whole Hz rounded to the nearest (a CVT 100 Hz modeline runs at
+// 99.97 Hz and reads 100); Xvfb's modes have no timings and read 0. A record
+// filled here carries its XRandR mode id in dmReserved1/dmReserved2; records
+// built by the caller are matched by width, height, rate and interlacing.
 
 #include <fcntl.h>
 #include <limits.h>

@@ -253,6 +253,7 @@ int main(int argc, char** argv) {
 
     int64_t generationNs = 0, uploadNs = 0;
     buildAndUpload(options.width, options.restart != 0, &generationNs, &uploadNs);
+    int64_t planetEnd = monotonicNanoseconds();
     int vertexCount = stripVertexCount(options.width);
     int indexCount = stripIndexCount(options.width, options.restart != 0);
     setFixedState(window.width, window.height, options.restart != 0);
@@ -265,9 +266,11 @@ int main(int argc, char** argv) {
     result.windowMs = millisecondsBetween(mainNs, windowNs);
     result.generationMs = double(generationNs) * 1e-6;
     result.uploadMs = double(uploadNs) * 1e-6;
+    result.setupMs = millisecondsBetween(planetEnd, monotonicNanoseconds());
 
     bool firstFrame = true;
     int64_t previous = 0;
+    int64_t previousCpu = 0;
     for (int v = 0; v < benchViewCount; ++v) {
         float camera[16];
         viewMatrix(benchViews[v], camera);
@@ -281,18 +284,23 @@ int main(int argc, char** argv) {
             }
             glFinish();
             int64_t now = monotonicNanoseconds();
+            int64_t cpu = processCpuNanoseconds();
             if (frame >= options.warmup && previous != 0) {
                 result.views[v].frameMs.push_back(millisecondsBetween(previous, now));
+                result.views[v].cpuMs.push_back(millisecondsBetween(previousCpu, cpu));
             }
             previous = now;
+            previousCpu = cpu;
         }
     }
 
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     result.depthBits = depthBits;
-    result.windowWidth = window.width;
-    result.windowHeight = window.height;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    result.windowWidth = viewport[2];
+    result.windowHeight = viewport[3];
     result.indexCount = indexCount;
     result.vertexCount = vertexCount;
     result.renderer = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +

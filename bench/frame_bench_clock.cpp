@@ -10,6 +10,13 @@ int64_t monotonicNanoseconds() {
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// Nanoseconds of processor time used by all threads of this process.
+int64_t processCpuNanoseconds() {
+    timespec used;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return int64_t(used.tv_sec) * 1000000000 + used.tv_nsec;
+}
+
 // Milliseconds between two readings of monotonicNanoseconds.
 double millisecondsBetween(int64_t start, int64_t end) {
     return double(end - start) * 1e-6;

@@ -5,6 +5,9 @@
 // Nanoseconds of the monotonic clock; comparable across the processes of one boot.
 int64_t monotonicNanoseconds();
 
+// Nanoseconds of processor time used by all threads of this process.
+int64_t processCpuNanoseconds();
+
 // Milliseconds between two readings of monotonicNanoseconds.
 double millisecondsBetween(int64_t start, int64_t end);
 

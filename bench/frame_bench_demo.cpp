@@ -29,6 +29,7 @@ struct DemoBench {
     int view;          // index into benchViews
     int frameInView;   // frames drawn in the current view, warm-up included
     int64_t previous;  // end of the previous frame
+    int64_t previousCpu;  // processor time at the end of the previous frame
     bool sawFirstSwap;
     RunResult result;
 };
@@ -103,11 +104,14 @@ void timedFrame() {
     }
     glFinish();
     int64_t now = monotonicNanoseconds();
+    int64_t cpu = processCpuNanoseconds();
     ViewFrames& frames = bench.result.views[bench.view];
     if (bench.frameInView >= bench.options.warmup && bench.previous != 0) {
         frames.frameMs.push_back(millisecondsBetween(bench.previous, now));
+        frames.cpuMs.push_back(millisecondsBetween(bench.previousCpu, cpu));
     }
     bench.previous = now;
+    bench.previousCpu = cpu;
     ++bench.frameInView;
     if (bench.frameInView == bench.options.warmup + bench.options.frames) {
         frames.copiesDrawn = copiesPassingCulling();
@@ -175,13 +179,16 @@ int main(int argc, char** argv) {
 
     AppCallbacks callbacks = {handleDemoKey, timedFrame};
     setAppCallbacks(&callbacks);
+    bench.result.setupMs = millisecondsBetween(planetEnd, monotonicNanoseconds());
     runMessageLoop();
 
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     bench.result.depthBits = depthBits;
-    bench.result.windowWidth = int(appSettings.screenWidth);
-    bench.result.windowHeight = int(appSettings.screenHeight);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    bench.result.windowWidth = viewport[2];
+    bench.result.windowHeight = viewport[3];
     bench.result.indexCount = faceBuffers.indexCount;
     bench.result.vertexCount = faceBuffers.vertexCount;
     bench.result.renderer = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +

@@ -24,12 +24,17 @@ struct DriverOptions {
     int frames;
     int warmup;
     int rounds;
+    bool pinnedTrim;       // children run with glibc's heap trimming held off
     std::vector<int> widths;
 };
 
+// The trim threshold the children get unless --malloc default: 256 MiB, far above
+// the renderer's per-draw scratch memory.
+const char* const pinnedTrimThreshold = "268435456";
+
 const char* const usage =
     "usage: frame_bench [--csv] [--csv-out FILE] [--frames 2..100000] [--warmup 0..100000] [--rounds 1..100] "
-    "[--widths W,W,... with each W in 2..65535]";
+    "[--widths W,W,... with each W in 2..65535] [--malloc pinned|default]";
 
 // Reads a whole decimal integer within [low, high].
 bool readInteger(const char* text, long low, long high, int* value) {
@@ -71,7 +76,7 @@ bool readWidths(const char* text, std::vector<int>* widths) {
 
 // Reads the driver's command line; on a bad one prints one line and returns false.
 bool parseDriverOptions(int argc, char** argv, DriverOptions* options) {
-    *options = DriverOptions{false, "", 60, 10, 3, {2, 12, 50, 200}};
+    *options = DriverOptions{false, "", 30, 5, 3, true, {2, 12, 50, 200}};
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -93,6 +98,9 @@ bool parseDriverOptions(int argc, char** argv, DriverOptions* options) {
             ok = readInteger(value, 1, 100, &options->rounds);
         } else if (std::strcmp(name, "--widths") == 0) {
             ok = readWidths(value, &options->widths);
+        } else if (std::strcmp(name, "--malloc") == 0) {
+            ok = value && (std::strcmp(value, "pinned") == 0 || std::strcmp(value, "default") == 0);
+            options->pinnedTrim = ok && std::strcmp(value, "pinned") == 0;
         } else {
             std::fprintf(stderr, "frame_bench: unknown argument '%s'; %s\n", name, usage);
             return false;
@@ -175,6 +183,17 @@ int main(int argc, char** argv) {
     report.frames = options.frames;
     report.warmup = options.warmup;
     report.rounds = options.rounds;
+    // glibc gives freed memory at the top of the heap back to the kernel; llvmpipe
+    // frees large scratch blocks every draw, so whether they are trimmed and
+    // faulted in again each frame depends on the heap's layout, which differs
+    // between the two programs. Holding trimming off in both measures the code.
+    if (options.pinnedTrim) {
+        setenv("MALLOC_TRIM_THRESHOLD_", pinnedTrimThreshold, 1);
+        report.allocator = std::string("MALLOC_TRIM_THRESHOLD_=") + pinnedTrimThreshold + " in both";
+    } else {
+        unsetenv("MALLOC_TRIM_THRESHOLD_");
+        report.allocator = "glibc defaults";
+    }
     for (int width : options.widths) {
         for (int restart : {1, 0}) {
             report.configs.push_back(ConfigRuns{width, restart, {}, {}});

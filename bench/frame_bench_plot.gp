@@ -2,8 +2,8 @@
 # frame_bench writes (--csv-out). Run as
 #   gnuplot -e "csv='bench/frame_bench_results.csv'; png='docs/bench-frame-time.png'" bench/frame_bench_plot.gp
 # Rows come in pairs per width, restart first, then degenerate; columns by number:
-#   14/15/16 demo start-view median/min/max, 17 baseline start-view median,
-#   22/23/24 demo culled-view median/min/max, 25 baseline culled-view median.
+#   20/21/22 demo start-view median/min/max, 23 baseline start-view median,
+#   28/29/30 demo culled-view median/min/max, 31 baseline culled-view median.
 if (!exists("csv")) csv = 'bench/frame_bench_results.csv'
 if (!exists("png")) png = 'docs/bench-frame-time.png'
 
@@ -27,15 +27,15 @@ set grid ytics
 set key top right
 
 set title "start view: all three copies"
-plot csv every 2::0 using 1:14:15:16 with yerrorlines lw 2 pt 7 lc rgb "#1f77b4" title "demo, restart", \
-     csv every 2::1 using 1:14:15:16 with yerrorlines lw 2 pt 5 lc rgb "#d62728" title "demo, degenerate", \
-     csv every 2::0 using 1:17 with lines dt 2 lw 1.5 lc rgb "#1f77b4" title "baseline, restart", \
-     csv every 2::1 using 1:17 with lines dt 2 lw 1.5 lc rgb "#d62728" title "baseline, degenerate"
+plot csv every 2::0 using 1:20:21:22 with yerrorlines lw 2 pt 7 lc rgb "#1f77b4" title "demo, restart", \
+     csv every 2::1 using 1:20:21:22 with yerrorlines lw 2 pt 5 lc rgb "#d62728" title "demo, degenerate", \
+     csv every 2::0 using 1:23 with lines dt 2 lw 1.5 lc rgb "#1f77b4" title "baseline, restart", \
+     csv every 2::1 using 1:23 with lines dt 2 lw 1.5 lc rgb "#d62728" title "baseline, degenerate"
 
 set title "culled view: one copy drawn"
-plot csv every 2::0 using 1:22:23:24 with yerrorlines lw 2 pt 7 lc rgb "#1f77b4" title "demo, restart", \
-     csv every 2::1 using 1:22:23:24 with yerrorlines lw 2 pt 5 lc rgb "#d62728" title "demo, degenerate", \
-     csv every 2::0 using 1:25 with lines dt 2 lw 1.5 lc rgb "#1f77b4" title "baseline, restart", \
-     csv every 2::1 using 1:25 with lines dt 2 lw 1.5 lc rgb "#d62728" title "baseline, degenerate"
+plot csv every 2::0 using 1:28:29:30 with yerrorlines lw 2 pt 7 lc rgb "#1f77b4" title "demo, restart", \
+     csv every 2::1 using 1:28:29:30 with yerrorlines lw 2 pt 5 lc rgb "#d62728" title "demo, degenerate", \
+     csv every 2::0 using 1:31 with lines dt 2 lw 1.5 lc rgb "#1f77b4" title "baseline, restart", \
+     csv every 2::1 using 1:31 with lines dt 2 lw 1.5 lc rgb "#d62728" title "baseline, degenerate"
 
 unset multiplot

@@ -58,14 +58,22 @@ RoleSummary summariseRole(const std::vector<RunResult>& runs) {
     summary.restMs = medianOf(runs, [](const RunResult& r) {
         return r.firstFrameMs - r.windowMs - r.generationMs - r.uploadMs;
     });
+    summary.startupMs = medianOf(runs, [](const RunResult& r) { return r.startupMs; });
+    summary.setupMs = medianOf(runs, [](const RunResult& r) { return r.setupMs; });
+    summary.firstDrawMs = medianOf(runs, [](const RunResult& r) {
+        return r.firstFrameMs - r.startupMs - r.windowMs - r.generationMs - r.uploadMs - r.setupMs;
+    });
     for (int v = 0; v < benchViewCount; ++v) {
         std::vector<double> pooled;
+        std::vector<double> pooledCpu;
         summary.copiesDrawn[v] = runs.empty() ? 0 : 3;
         for (const RunResult& run : runs) {
             pooled.insert(pooled.end(), run.views[v].frameMs.begin(), run.views[v].frameMs.end());
+            pooledCpu.insert(pooledCpu.end(), run.views[v].cpuMs.begin(), run.views[v].cpuMs.end());
             summary.copiesDrawn[v] = std::min(summary.copiesDrawn[v], run.views[v].copiesDrawn);
         }
         summary.views[v] = summariseSamples(pooled);
+        summary.cpuViews[v] = summariseSamples(pooledCpu);
     }
     for (const RunResult& run : runs) {
         summary.peakKilobytes = std::max(summary.peakKilobytes, run.peakKilobytes);
@@ -82,8 +90,8 @@ void printTextReport(FILE* out, const BenchReport& report) {
                  report.windowHeight, report.depthBits);
     std::fprintf(out,
                  "%d process(es) each of demo and baseline per row; per view %d timed frames after %d warm-up "
-                 "frames, each ended by glFinish.\n",
-                 report.rounds, report.frames, report.warmup);
+                 "frames, each ended by glFinish; allocator: %s.\n",
+                 report.rounds, report.frames, report.warmup, report.allocator.c_str());
     std::fprintf(out,
                  "Times in ms. First frame: spawn to the first buffer swap = window and context + generation + "
                  "upload + rest (median of the processes). Frames: median (min-max) over all timed frames. "
@@ -96,6 +104,7 @@ void printTextReport(FILE* out, const BenchReport& report) {
     std::fprintf(out, "|---:|---|---|---|---:|---|---|---:|---|---|---:|---|\n");
     WorstRatio worstFrame = {0.0, ""};
     WorstRatio worstFirst = {0.0, ""};
+    WorstRatio worstCpu = {0.0, ""};
     for (const ConfigRuns& config : report.configs) {
         RoleSummary demo = summariseRole(config.demo);
         RoleSummary base = summariseRole(config.baseline);
@@ -110,6 +119,8 @@ void printTextReport(FILE* out, const BenchReport& report) {
             const SampleSummary& b = base.views[v];
             double frameRatio = ratio(d.median, b.median);
             noteRatio(&worstFrame, frameRatio, configName(config) + ", " + benchViews[v].name + " view");
+            noteRatio(&worstCpu, ratio(demo.cpuViews[v].median, base.cpuViews[v].median),
+                      configName(config) + ", " + benchViews[v].name + " view");
             std::fprintf(out, "| %.2f (%.2f-%.2f) | %.2f (%.2f-%.2f) | %.3f ", d.median, d.min, d.max, b.median, b.min,
                          b.max, frameRatio);
         }
@@ -117,6 +128,8 @@ void printTextReport(FILE* out, const BenchReport& report) {
     }
     std::fprintf(out, "\nGoal: demo frame <= %.2f x baseline: worst ratio %.3f (%s): %s\n", frameGoal, worstFrame.value,
                  worstFrame.where.c_str(), worstFrame.value <= frameGoal ? "met" : "MISSED");
+    std::fprintf(out, "      the same by processor time per frame (all threads): worst ratio %.3f (%s)\n", worstCpu.value,
+                 worstCpu.where.c_str());
     std::fprintf(out, "Goal: demo first frame <= %.2f x baseline: worst ratio %.3f (%s): %s\n", firstFrameGoal,
                  worstFirst.value, worstFirst.where.c_str(), worstFirst.value <= firstFrameGoal ? "met" : "MISSED");
     for (const std::string& note : report.notes) {
@@ -130,12 +143,13 @@ void printCsvReport(FILE* out, const BenchReport& report) {
     std::fprintf(out, "# LP_NUM_THREADS=%s; nproc %d; CPU %s; renderer %s; window %dx%d; depth bits %d\n",
                  m.lpNumThreads.c_str(), m.processors, m.cpuModel.c_str(), m.renderer.c_str(), report.windowWidth,
                  report.windowHeight, report.depthBits);
-    std::fprintf(out, "# %d process(es) per role and row; %d timed frames per view after %d warm-up frames; ms\n",
-                 report.rounds, report.frames, report.warmup);
+    std::fprintf(out, "# %d process(es) per role and row; %d timed frames per view after %d warm-up frames; allocator: %s; ms\n",
+                 report.rounds, report.frames, report.warmup, report.allocator.c_str());
     std::fprintf(out, "width,joins");
     for (const char* role : {"demo", "base"}) {
         std::fprintf(out, ",%s_first_ms,%s_window_ms,%s_generation_ms,%s_upload_ms,%s_rest_ms", role, role, role, role,
                      role);
+        std::fprintf(out, ",%s_startup_ms,%s_setup_ms,%s_first_draw_ms", role, role, role);
     }
     std::fprintf(out, ",first_ratio");
     for (int v = 0; v < benchViewCount; ++v) {
@@ -144,7 +158,12 @@ void printCsvReport(FILE* out, const BenchReport& report) {
                           "base_%s_max_ms,%s_ratio,%s_copies",
                      n, n, n, n, n, n, n, n);
     }
-    std::fprintf(out, ",demo_peak_kb,base_peak_kb,index_count,vertex_count\n");
+    std::fprintf(out, ",demo_peak_kb,base_peak_kb,index_count,vertex_count");
+    for (int v = 0; v < benchViewCount; ++v) {
+        const char* n = benchViews[v].name;
+        std::fprintf(out, ",demo_%s_cpu_median_ms,base_%s_cpu_median_ms,%s_cpu_ratio", n, n, n);
+    }
+    std::fprintf(out, "\n");
     for (const ConfigRuns& config : report.configs) {
         RoleSummary demo = summariseRole(config.demo);
         RoleSummary base = summariseRole(config.baseline);
@@ -152,6 +171,7 @@ void printCsvReport(FILE* out, const BenchReport& report) {
         for (const RoleSummary* s : {&demo, &base}) {
             std::fprintf(out, ",%.3f,%.3f,%.3f,%.3f,%.3f", s->firstFrameMs, s->windowMs, s->generationMs, s->uploadMs,
                          s->restMs);
+            std::fprintf(out, ",%.3f,%.3f,%.3f", s->startupMs, s->setupMs, s->firstDrawMs);
         }
         std::fprintf(out, ",%.4f", ratio(demo.firstFrameMs, base.firstFrameMs));
         for (int v = 0; v < benchViewCount; ++v) {
@@ -161,7 +181,12 @@ void printCsvReport(FILE* out, const BenchReport& report) {
                          ratio(d.median, b.median), demo.copiesDrawn[v]);
         }
         const RunResult* any = config.demo.empty() ? nullptr : &config.demo.front();
-        std::fprintf(out, ",%ld,%ld,%d,%d\n", demo.peakKilobytes, base.peakKilobytes, any ? any->indexCount : 0,
+        std::fprintf(out, ",%ld,%ld,%d,%d", demo.peakKilobytes, base.peakKilobytes, any ? any->indexCount : 0,
                      any ? any->vertexCount : 0);
+        for (int v = 0; v < benchViewCount; ++v) {
+            std::fprintf(out, ",%.3f,%.3f,%.4f", demo.cpuViews[v].median, base.cpuViews[v].median,
+                         ratio(demo.cpuViews[v].median, base.cpuViews[v].median));
+        }
+        std::fprintf(out, "\n");
     }
 }

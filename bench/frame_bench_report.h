@@ -21,8 +21,12 @@ struct RoleSummary {
     double windowMs;
     double generationMs;
     double uploadMs;
-    double restMs;
+    double restMs;        // first frame less window, generation and upload
+    double startupMs;     // spawn to main, part of the rest
+    double setupMs;       // after the upload, before the frame loop, part of the rest
+    double firstDrawMs;   // frame loop start to the first swap, part of the rest
     SampleSummary views[benchViewCount];
+    SampleSummary cpuViews[benchViewCount];  // processor time per frame, pooled the same way
     int copiesDrawn[benchViewCount];  // fewest over the runs
     long peakKilobytes;               // most over the runs
 };
@@ -36,6 +40,7 @@ struct BenchReport {
     int windowWidth;
     int windowHeight;
     int depthBits;
+    std::string allocator;  // how the children's malloc was set up
     std::vector<ConfigRuns> configs;
     std::vector<std::string> notes;
 };

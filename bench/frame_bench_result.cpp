@@ -82,6 +82,7 @@ std::string formatRunResult(const RunResult& result) {
     appendNumber(&line, "window_ms", result.windowMs);
     appendNumber(&line, "generation_ms", result.generationMs);
     appendNumber(&line, "upload_ms", result.uploadMs);
+    appendNumber(&line, "setup_ms", result.setupMs);
     appendNumber(&line, "first_frame_ms", result.firstFrameMs);
     for (int v = 0; v < benchViewCount; ++v) {
         char key[32];
@@ -89,6 +90,8 @@ std::string formatRunResult(const RunResult& result) {
         appendNumber(&line, key, result.views[v].copiesDrawn);
         std::snprintf(key, sizeof key, "view%d_ms", v);
         appendList(&line, key, result.views[v].frameMs);
+        std::snprintf(key, sizeof key, "view%d_cpu", v);
+        appendList(&line, key, result.views[v].cpuMs);
     }
     appendNumber(&line, "peak_kb", double(result.peakKilobytes));
     appendNumber(&line, "depth_bits", result.depthBits);
@@ -127,6 +130,11 @@ bool parseRunResult(const std::string& line, RunResult* result) {
             if (v < 0 || v >= benchViewCount || !readList(text, &result->views[v].frameMs)) {
                 return false;
             }
+        } else if (key.size() > 8 && key.compare(0, 4, "view") == 0 && key.compare(key.size() - 4, 4, "_cpu") == 0) {
+            int v = std::atoi(key.c_str() + 4);
+            if (v < 0 || v >= benchViewCount || !readList(text, &result->views[v].cpuMs)) {
+                return false;
+            }
         } else if (!readNumber(text, &value)) {
             return false;
         } else if (key == "width") {
@@ -141,6 +149,8 @@ bool parseRunResult(const std::string& line, RunResult* result) {
             result->generationMs = value;
         } else if (key == "upload_ms") {
             result->uploadMs = value;
+        } else if (key == "setup_ms") {
+            result->setupMs = value;
         } else if (key == "first_frame_ms") {
             result->firstFrameMs = value;
         } else if (key.compare(0, 4, "view") == 0 && key.find("_copies") != std::string::npos) {

@@ -8,6 +8,7 @@
 // Frame times of one view in one process, and how many copies were drawn there.
 struct ViewFrames {
     std::vector<double> frameMs;  // glFinish to glFinish, after the warm-up
+    std::vector<double> cpuMs;    // processor time of all the process's threads over the same frames
     int copiesDrawn;
 };
 
@@ -20,11 +21,12 @@ struct RunResult {
     double windowMs;      // connection, window and rendering context
     double generationMs;  // noise, face sampling and strip building
     double uploadMs;      // buffer creation and upload
+    double setupMs;       // end of the upload to the start of the frame loop (light, camera, font lists)
     double firstFrameMs;  // spawn to the return of the first buffer swap
     ViewFrames views[benchViewCount];
     long peakKilobytes;
     int depthBits;
-    int windowWidth;
+    int windowWidth;   // the viewport drawn into
     int windowHeight;
     int indexCount;
     int vertexCount;

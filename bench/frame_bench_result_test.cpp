@@ -1,0 +1,112 @@
+// The result line between the benchmark's processes, and the sample summary.
+#include <gtest/gtest.h>
+
+#include "bench/frame_bench_result.h"
+
+namespace {
+
+// A result with every field set to something distinct.
+RunResult sampleResult() {
+    RunResult r = {};
+    r.role = "demo";
+    r.width = 50;
+    r.restart = 1;
+    r.startupMs = 3.25;
+    r.windowMs = 101.5;
+    r.generationMs = 70.125;
+    r.uploadMs = 6.5;
+    r.setupMs = 17.75;
+    r.firstFrameMs = 412.0625;
+    r.views[0].frameMs = {91.5, 88.25, 120.0};
+    r.views[0].cpuMs = {150.0, 149.5, 151.25};
+    r.views[0].copiesDrawn = 3;
+    r.views[1].frameMs = {41.0};
+    r.views[1].cpuMs = {60.5};
+    r.views[1].copiesDrawn = 1;
+    r.peakKilobytes = 1712345;
+    r.depthBits = 16;
+    r.windowWidth = 1024;
+    r.windowHeight = 768;
+    r.indexCount = 82811;
+    r.vertexCount = 41004;
+    r.renderer = "llvmpipe (LLVM 15.0.6, 256 bits), OpenGL 4.5 (Compatibility Profile) Mesa 22.3.6";
+    return r;
+}
+
+TEST(FrameBenchResult, RoundTripsEveryField) {
+    RunResult in = sampleResult();
+    RunResult out;
+    ASSERT_TRUE(parseRunResult(formatRunResult(in), &out));
+    EXPECT_EQ(out.role, in.role);
+    EXPECT_EQ(out.width, in.width);
+    EXPECT_EQ(out.restart, in.restart);
+    EXPECT_DOUBLE_EQ(out.startupMs, in.startupMs);
+    EXPECT_DOUBLE_EQ(out.windowMs, in.windowMs);
+    EXPECT_DOUBLE_EQ(out.generationMs, in.generationMs);
+    EXPECT_DOUBLE_EQ(out.uploadMs, in.uploadMs);
+    EXPECT_DOUBLE_EQ(out.setupMs, in.setupMs);
+    EXPECT_DOUBLE_EQ(out.firstFrameMs, in.firstFrameMs);
+    for (int v = 0; v < benchViewCount; ++v) {
+        EXPECT_EQ(out.views[v].frameMs, in.views[v].frameMs) << "view " << v;
+        EXPECT_EQ(out.views[v].cpuMs, in.views[v].cpuMs) << "view " << v;
+        EXPECT_EQ(out.views[v].copiesDrawn, in.views[v].copiesDrawn) << "view " << v;
+    }
+    // Large enough that a six-digit format would round it.
+    EXPECT_EQ(out.peakKilobytes, in.peakKilobytes);
+    EXPECT_EQ(out.depthBits, in.depthBits);
+    EXPECT_EQ(out.windowWidth, in.windowWidth);
+    EXPECT_EQ(out.windowHeight, in.windowHeight);
+    EXPECT_EQ(out.indexCount, in.indexCount);
+    EXPECT_EQ(out.vertexCount, in.vertexCount);
+    EXPECT_EQ(out.renderer, in.renderer);
+}
+
+TEST(FrameBenchResult, EmptyFrameListsRoundTrip) {
+    RunResult in = sampleResult();
+    in.views[1].frameMs.clear();
+    in.views[1].cpuMs.clear();
+    RunResult out;
+    ASSERT_TRUE(parseRunResult(formatRunResult(in), &out));
+    EXPECT_TRUE(out.views[1].frameMs.empty());
+    EXPECT_TRUE(out.views[1].cpuMs.empty());
+    EXPECT_EQ(out.views[0].frameMs.size(), 3u);
+}
+
+TEST(FrameBenchResult, RejectsMalformedLines) {
+    const char* const lines[] = {
+        "",
+        "role=demo width=12",                        // no renderer
+        "width=12 renderer=x",                       // no role
+        "role=demo width=twelve renderer=x",         // not a number
+        "role=demo view0_ms=1.0,,2.0 renderer=x",    // empty list item
+        "role=demo view7_ms=1.0 renderer=x",         // no such view
+        "role=demo colour=blue renderer=x",          // unknown key
+        "role=demo width renderer=x",                // no value
+    };
+    for (const char* line : lines) {
+        RunResult out;
+        EXPECT_FALSE(parseRunResult(line, &out)) << "'" << line << "'";
+    }
+}
+
+TEST(FrameBenchResult, SummarisesSamples) {
+    struct Case {
+        std::vector<double> samples;
+        double median, min, max;
+    };
+    const Case cases[] = {
+        {{}, 0.0, 0.0, 0.0},
+        {{5.0}, 5.0, 5.0, 5.0},
+        {{3.0, 1.0, 2.0}, 2.0, 1.0, 3.0},         // odd count, unsorted
+        {{4.0, 1.0, 3.0, 2.0}, 2.5, 1.0, 4.0},    // even count: mean of the middle two
+        {{7.0, 7.0, 1.0, 100.0, 7.0}, 7.0, 1.0, 100.0},
+    };
+    for (const Case& c : cases) {
+        SampleSummary s = summariseSamples(c.samples);
+        EXPECT_DOUBLE_EQ(s.median, c.median);
+        EXPECT_DOUBLE_EQ(s.min, c.min);
+        EXPECT_DOUBLE_EQ(s.max, c.max);
+    }
+}
+
+}  // namespace

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)"
+# Only the program (and the watcher it depends on): the tests build with scripts/test.sh.
+cmake --build build -j"$(nproc)" --target planet_demo
 
 # True when DISPLAY names an X server that answers.
 display_reachable() {

@@ -18,6 +18,7 @@
 #include "bench/frame_bench_child_options.h"
 #include "bench/frame_bench_clock.h"
 #include "bench/frame_bench_result.h"
+#include "bench/frame_bench_turns.h"
 #include "bench/frame_bench_views.h"
 #include "planet/face_grid.h"
 #include "planet/face_strips.h"
@@ -268,15 +269,25 @@ int main(int argc, char** argv) {
     result.uploadMs = double(uploadNs) * 1e-6;
     result.setupMs = millisecondsBetween(planetEnd, monotonicNanoseconds());
 
+    // A frame runs from the end of the previous one, or from the driver's grant
+    // when it takes turns with the demo, to the end of glFinish.
     bool firstFrame = true;
-    int64_t previous = 0;
-    int64_t previousCpu = 0;
+    int64_t frameStart = 0;
+    int64_t cpuStart = 0;
     for (int v = 0; v < benchViewCount; ++v) {
         float camera[16];
         viewMatrix(benchViews[v], camera);
         int copies = benchViews[v].drawnCopies;
         result.views[v].copiesDrawn = copiesInMask(copies);
         for (int frame = 0; frame < options.warmup + options.frames; ++frame) {
+            if (!firstFrame) {
+                if (!waitForTurn(options)) {
+                    std::fprintf(stderr, "frame_bench_baseline: the driver stopped granting frames\n");
+                    return 1;
+                }
+                frameStart = monotonicNanoseconds();
+                cpuStart = processCpuNanoseconds();
+            }
             drawFrame(window, camera, copies, vertexCount, indexCount);
             if (firstFrame) {
                 result.firstFrameMs = millisecondsBetween(options.spawnedNs, monotonicNanoseconds());
@@ -285,12 +296,16 @@ int main(int argc, char** argv) {
             glFinish();
             int64_t now = monotonicNanoseconds();
             int64_t cpu = processCpuNanoseconds();
-            if (frame >= options.warmup && previous != 0) {
-                result.views[v].frameMs.push_back(millisecondsBetween(previous, now));
-                result.views[v].cpuMs.push_back(millisecondsBetween(previousCpu, cpu));
+            if (frame >= options.warmup && frameStart != 0) {
+                result.views[v].frameMs.push_back(millisecondsBetween(frameStart, now));
+                result.views[v].cpuMs.push_back(millisecondsBetween(cpuStart, cpu));
             }
-            previous = now;
-            previousCpu = cpu;
+            frameStart = now;
+            cpuStart = cpu;
+            if (!endTurn(options)) {
+                std::fprintf(stderr, "frame_bench_baseline: the driver went away\n");
+                return 1;
+            }
         }
     }
 

@@ -27,10 +27,10 @@ bool readInteger(const char* text, long long low, long long high, long long* val
 
 // Reads the child's command line; on a bad one writes one line into error and returns false.
 bool parseChildOptions(int argc, char** argv, ChildOptions* options, char* error, size_t errorSize) {
-    *options = ChildOptions{12, 1, 60, 10, 0, -1};
+    *options = ChildOptions{12, 1, 60, 10, 0, -1, -1, -1};
     static const char* const usage =
         "usage: --width 2..65535 --restart 0|1 --frames 1..100000 --warmup 0..100000 "
-        "--spawned NANOSECONDS --result-fd FD";
+        "--spawned NANOSECONDS --result-fd FD [--turn-in FD --turn-out FD]";
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
         const char* text = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -48,6 +48,10 @@ bool parseChildOptions(int argc, char** argv, ChildOptions* options, char* error
             ok = readInteger(text, 0, INT64_MAX, &value) && (options->spawnedNs = value, true);
         } else if (std::strcmp(name, "--result-fd") == 0) {
             ok = readInteger(text, 0, 1023, &value) && (options->resultFd = int(value), true);
+        } else if (std::strcmp(name, "--turn-in") == 0) {
+            ok = readInteger(text, 0, 1023, &value) && (options->turnInFd = int(value), true);
+        } else if (std::strcmp(name, "--turn-out") == 0) {
+            ok = readInteger(text, 0, 1023, &value) && (options->turnOutFd = int(value), true);
         } else {
             std::snprintf(error, errorSize, "unknown argument '%s'; %s", name, usage);
             return false;
@@ -61,6 +65,10 @@ bool parseChildOptions(int argc, char** argv, ChildOptions* options, char* error
     if (options->resultFd < 0 || options->spawnedNs == 0) {
         std::snprintf(error, errorSize, "--spawned and --result-fd are required (this program is run by frame_bench); %s",
                       usage);
+        return false;
+    }
+    if ((options->turnInFd < 0) != (options->turnOutFd < 0)) {
+        std::snprintf(error, errorSize, "--turn-in and --turn-out go together; %s", usage);
         return false;
     }
     return true;

@@ -11,9 +11,12 @@ struct ChildOptions {
     int warmup;           // untimed frames before each view's timed frames
     int64_t spawnedNs;    // monotonic time at which the driver spawned this process
     int resultFd;         // where the one result line goes
+    int turnInFd;         // -1, or where the driver grants each frame after the first
+    int turnOutFd;        // -1, or where this process says a frame is done
 };
 
-// Reads "--width N --restart 0|1 --frames N --warmup N --spawned NS --result-fd FD";
+// Reads "--width N --restart 0|1 --frames N --warmup N --spawned NS --result-fd FD
+// [--turn-in FD --turn-out FD]";
 // on a bad command line writes one line into error and returns false.
 bool parseChildOptions(int argc, char** argv, ChildOptions* options, char* error, size_t errorSize);
 

@@ -1,13 +1,17 @@
 // The demo under measurement: the driver's own start-up steps and the scene's
 // renderFrame, called from the shell's message loop. Only the frame handler
 // differs: it pins the camera to the view being timed, calls renderFrame, then
-// waits for the frame with glFinish and records the time.
+// waits for the frame with glFinish and records the time. When the driver takes
+// turns with the baseline, the handler waits for its turn at its end, so a
+// frame's time runs from the turn through the loop's message check and the
+// whole renderFrame to the end of glFinish.
 
 #include <cstdio>
 
 #include "bench/frame_bench_child_options.h"
 #include "bench/frame_bench_clock.h"
 #include "bench/frame_bench_result.h"
+#include "bench/frame_bench_turns.h"
 #include "bench/frame_bench_views.h"
 #include "planet/face_strips.h"
 #include "platform/win32.h"
@@ -28,9 +32,10 @@ struct DemoBench {
     ChildOptions options;
     int view;          // index into benchViews
     int frameInView;   // frames drawn in the current view, warm-up included
-    int64_t previous;  // end of the previous frame
-    int64_t previousCpu;  // processor time at the end of the previous frame
+    int64_t frameStart;  // end of the previous frame, or the grant of this one; 0 before the first
+    int64_t cpuStart;    // processor time at frameStart
     bool sawFirstSwap;
+    bool driverGone;   // the turn pipe broke before the last frame
     RunResult result;
 };
 
@@ -106,22 +111,26 @@ void timedFrame() {
     int64_t now = monotonicNanoseconds();
     int64_t cpu = processCpuNanoseconds();
     ViewFrames& frames = bench.result.views[bench.view];
-    if (bench.frameInView >= bench.options.warmup && bench.previous != 0) {
-        frames.frameMs.push_back(millisecondsBetween(bench.previous, now));
-        frames.cpuMs.push_back(millisecondsBetween(bench.previousCpu, cpu));
+    if (bench.frameInView >= bench.options.warmup && bench.frameStart != 0) {
+        frames.frameMs.push_back(millisecondsBetween(bench.frameStart, now));
+        frames.cpuMs.push_back(millisecondsBetween(bench.cpuStart, cpu));
     }
-    bench.previous = now;
-    bench.previousCpu = cpu;
     ++bench.frameInView;
+    bool last = false;
     if (bench.frameInView == bench.options.warmup + bench.options.frames) {
         frames.copiesDrawn = copiesPassingCulling();
         bench.frameInView = 0;
         ++bench.view;
-        if (bench.view == benchViewCount) {
-            bench.view = benchViewCount - 1;
-            closeAppWindow();
-        }
+        last = bench.view == benchViewCount;
     }
+    if (!endTurn(bench.options) || last || !waitForTurn(bench.options)) {
+        bench.view = benchViewCount - 1;
+        bench.driverGone = !last;
+        closeAppWindow();
+        return;
+    }
+    bench.frameStart = monotonicNanoseconds();
+    bench.cpuStart = processCpuNanoseconds();
 }
 
 // Reports a missing piece of the graphics set-up and puts the desktop back.
@@ -182,6 +191,11 @@ int main(int argc, char** argv) {
     bench.result.setupMs = millisecondsBetween(planetEnd, monotonicNanoseconds());
     runMessageLoop();
 
+    if (bench.driverGone) {
+        deleteFontLists();
+        deletePlanetBuffers();
+        return failGraphics("the driver stopped granting frames");
+    }
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     bench.result.depthBits = depthBits;

@@ -2,6 +2,11 @@
 // it starts the demo and the baseline as fresh processes (time to first frame
 // needs a fresh process, and the planet's form is fixed per process), gathers
 // their result lines and prints one table, as text or CSV.
+//
+// With --baseline-display (a second screen of the same X server) the two run at
+// once and take turns frame by frame, so a slow spell of a shared machine falls
+// on both alike. Each still starts alone: the other sits idle, waiting for a turn,
+// while a process opens its window, builds the planet and draws its first frame.
 
 #include <unistd.h>
 
@@ -25,6 +30,7 @@ struct DriverOptions {
     int warmup;
     int rounds;
     bool pinnedTrim;       // children run with glibc's heap trimming held off
+    std::string baselineDisplay;  // when set, the two take turns; the baseline's window goes here
     std::vector<int> widths;
 };
 
@@ -34,7 +40,7 @@ const char* const pinnedTrimThreshold = "268435456";
 
 const char* const usage =
     "usage: frame_bench [--csv] [--csv-out FILE] [--frames 2..100000] [--warmup 0..100000] [--rounds 1..100] "
-    "[--widths W,W,... with each W in 2..65535] [--malloc pinned|default]";
+    "[--widths W,W,... with each W in 2..65535] [--malloc pinned|default] [--baseline-display :N.1]";
 
 // Reads a whole decimal integer within [low, high].
 bool readInteger(const char* text, long low, long high, int* value) {
@@ -76,7 +82,7 @@ bool readWidths(const char* text, std::vector<int>* widths) {
 
 // Reads the driver's command line; on a bad one prints one line and returns false.
 bool parseDriverOptions(int argc, char** argv, DriverOptions* options) {
-    *options = DriverOptions{false, "", 30, 5, 3, true, {2, 12, 50, 200}};
+    *options = DriverOptions{false, "", 30, 5, 3, true, "", {2, 12, 50, 200}};
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -98,6 +104,9 @@ bool parseDriverOptions(int argc, char** argv, DriverOptions* options) {
             ok = readInteger(value, 1, 100, &options->rounds);
         } else if (std::strcmp(name, "--widths") == 0) {
             ok = readWidths(value, &options->widths);
+        } else if (std::strcmp(name, "--baseline-display") == 0) {
+            ok = value && *value;
+            options->baselineDisplay = value ? value : "";
         } else if (std::strcmp(name, "--malloc") == 0) {
             ok = value && (std::strcmp(value, "pinned") == 0 || std::strcmp(value, "default") == 0);
             options->pinnedTrim = ok && std::strcmp(value, "pinned") == 0;
@@ -165,6 +174,66 @@ void checkAlike(BenchReport* report, const RunResult& run) {
     }
 }
 
+// Runs one demo and one baseline that take turns frame by frame; false with a message on failure.
+bool runTakingTurns(const DriverOptions& options, const std::string& folder, int round, const ConfigRuns& config,
+                    ChildOutcome* demoOutcome, ChildOutcome* baselineOutcome, std::string* failure) {
+    ChildRequest requests[2] = {
+        {folder + "/frame_bench_demo", "", config.width, config.restart, options.frames, options.warmup, true},
+        {folder + "/frame_bench_baseline", options.baselineDisplay, config.width, config.restart, options.frames,
+         options.warmup, true},
+    };
+    const char* names[2] = {"demo", "baseline"};
+    RunningChild children[2] = {};
+    ChildOutcome* outcomes[2] = {demoOutcome, baselineOutcome};
+    // Alternate which one starts first from round to round.
+    int first = round % 2;
+    bool ok = true;
+    for (int k = 0; k < 2 && ok; ++k) {
+        int c = (first + k) % 2;
+        children[c] = startChild(requests[c], failure);
+        if (children[c].pid == 0) {
+            *failure = std::string(names[c]) + ": " + *failure;
+            ok = false;
+            break;
+        }
+        // Its first frame, drawn before the other one draws anything.
+        if (!awaitFrameDone(children[c])) {
+            ok = false;
+        }
+    }
+    int remaining = benchViewCount * (options.warmup + options.frames) - 1;
+    for (int i = 0; i < remaining && ok; ++i) {
+        for (int k = 0; k < 2 && ok; ++k) {
+            int c = (i + k) % 2;
+            ok = grantTurn(children[c]) && awaitFrameDone(children[c]);
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        if (children[c].pid != 0) {
+            *outcomes[c] = finishChild(&children[c]);
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        if (children[c].pid != 0 && !outcomes[c]->ok) {
+            *failure = std::string(names[c]) + ": " + outcomes[c]->failure;
+            return false;
+        }
+    }
+    if (!ok && failure->empty()) {
+        *failure = "a process stopped taking turns";
+    }
+    return ok;
+}
+
+// Keeps what a child said and what it measured.
+void takeOutcome(BenchReport* report, ConfigRuns* config, bool demo, const ChildOutcome& outcome) {
+    for (const std::string& line : outcome.said) {
+        addNote(report, std::string(demo ? "demo" : "baseline") + " said: " + line);
+    }
+    checkAlike(report, outcome.result);
+    (demo ? config->demo : config->baseline).push_back(outcome.result);
+}
+
 }  // namespace
 
 // Runs every width and join form, demo and baseline alternately, and prints the table.
@@ -199,13 +268,28 @@ int main(int argc, char** argv) {
             report.configs.push_back(ConfigRuns{width, restart, {}, {}});
         }
     }
+    report.takingTurns = !options.baselineDisplay.empty();
     for (int round = 0; round < options.rounds; ++round) {
         for (ConfigRuns& config : report.configs) {
+            if (report.takingTurns) {
+                std::fprintf(stderr, "frame_bench: round %d/%d, width %d, %s joins, demo and baseline taking turns\n",
+                             round + 1, options.rounds, config.width, config.restart ? "restart" : "degenerate");
+                ChildOutcome demo = {}, baseline = {};
+                std::string failure;
+                if (!runTakingTurns(options, folder, round, config, &demo, &baseline, &failure)) {
+                    std::fprintf(stderr, "frame_bench: width %d with %s joins failed: %s\n", config.width,
+                                 config.restart ? "restart" : "degenerate", failure.c_str());
+                    return 1;
+                }
+                takeOutcome(&report, &config, true, demo);
+                takeOutcome(&report, &config, false, baseline);
+                continue;
+            }
             // Alternate which role goes first, so neither always meets a warmer machine.
             for (int turn = 0; turn < 2; ++turn) {
                 bool demo = (turn == 0) == (round % 2 == 0);
-                ChildRequest request = {folder + (demo ? "/frame_bench_demo" : "/frame_bench_baseline"), config.width,
-                                        config.restart, options.frames, options.warmup};
+                ChildRequest request = {folder + (demo ? "/frame_bench_demo" : "/frame_bench_baseline"), "",
+                                        config.width, config.restart, options.frames, options.warmup, false};
                 std::fprintf(stderr, "frame_bench: round %d/%d, width %d, %s joins, %s\n", round + 1, options.rounds,
                              config.width, config.restart ? "restart" : "degenerate", demo ? "demo" : "baseline");
                 ChildOutcome outcome = runChild(request);
@@ -215,11 +299,7 @@ int main(int argc, char** argv) {
                                  outcome.failure.c_str());
                     return 1;
                 }
-                for (const std::string& line : outcome.said) {
-                    addNote(&report, std::string(demo ? "demo" : "baseline") + " said: " + line);
-                }
-                checkAlike(&report, outcome.result);
-                (demo ? config.demo : config.baseline).push_back(outcome.result);
+                takeOutcome(&report, &config, demo, outcome);
             }
         }
     }

@@ -90,8 +90,11 @@ void printTextReport(FILE* out, const BenchReport& report) {
                  report.windowHeight, report.depthBits);
     std::fprintf(out,
                  "%d process(es) each of demo and baseline per row; per view %d timed frames after %d warm-up "
-                 "frames, each ended by glFinish; allocator: %s.\n",
-                 report.rounds, report.frames, report.warmup, report.allocator.c_str());
+                 "frames, each ended by glFinish; %s; allocator: %s.\n",
+                 report.rounds, report.frames, report.warmup,
+                 report.takingTurns ? "demo and baseline take turns frame by frame (two screens)"
+                                    : "demo and baseline one after the other",
+                 report.allocator.c_str());
     std::fprintf(out,
                  "Times in ms. First frame: spawn to the first buffer swap = window and context + generation + "
                  "upload + rest (median of the processes). Frames: median (min-max) over all timed frames. "

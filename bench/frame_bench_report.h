@@ -41,6 +41,7 @@ struct BenchReport {
     int windowHeight;
     int depthBits;
     std::string allocator;  // how the children's malloc was set up
+    bool takingTurns;       // demo and baseline alternated frame by frame
     std::vector<ConfigRuns> configs;
     std::vector<std::string> notes;
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bench/frame_bench_clock.h"
@@ -17,8 +18,10 @@ extern char** environ;
 
 namespace {
 
-// The descriptor on which a child writes its result line.
+// The child's descriptors: its result line, the driver's grants, its frames done.
 constexpr int resultDescriptor = 3;
+constexpr int grantDescriptor = 4;
+constexpr int doneDescriptor = 5;
 
 // Reads both descriptors until both reach end of file, whichever the child writes first.
 void readBoth(int first, int second, std::string* firstText, std::string* secondText) {
@@ -83,54 +86,134 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
-// Spawns the program with its result pipe on descriptor 3, waits and reads its one result line.
-ChildOutcome runChild(const ChildRequest& request) {
-    ChildOutcome outcome = {};
+// Starts the program: result on its descriptor 3, turns on 4 and 5 when it takes turns.
+RunningChild startChild(const ChildRequest& request, std::string* failure) {
+    RunningChild child = {0, -1, -1, -1, -1};
     int resultPipe[2];
     int logPipe[2];
-    if (!openHighPipe(resultPipe) || !openHighPipe(logPipe)) {
-        outcome.failure = "cannot create a pipe for the child";
-        return outcome;
+    int grantPipe[2] = {-1, -1};
+    int donePipe[2] = {-1, -1};
+    if (!openHighPipe(resultPipe) || !openHighPipe(logPipe) ||
+        (request.takesTurns && (!openHighPipe(grantPipe) || !openHighPipe(donePipe)))) {
+        *failure = "cannot create a pipe for the child";
+        return child;
     }
-    // The pipe ends are close-on-exec and above the child's descriptors 1 to 3,
-    // so the three copies below are all the child keeps of them.
+    // The pipe ends are close-on-exec and above the child's descriptors 1 to 5,
+    // so the copies below are all the child keeps of them.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, resultPipe[1], resultDescriptor);
     posix_spawn_file_actions_adddup2(&actions, logPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, logPipe[1], 2);
+    if (request.takesTurns) {
+        posix_spawn_file_actions_adddup2(&actions, grantPipe[0], grantDescriptor);
+        posix_spawn_file_actions_adddup2(&actions, donePipe[1], doneDescriptor);
+    }
 
     std::vector<std::string> words = {request.program,
                                       "--width", std::to_string(request.width),
                                       "--restart", std::to_string(request.restart),
                                       "--frames", std::to_string(request.frames),
                                       "--warmup", std::to_string(request.warmup),
-                                      "--result-fd", std::to_string(resultDescriptor),
-                                      "--spawned", ""};
-    std::vector<char*> argv;
-    pid_t child = 0;
+                                      "--result-fd", std::to_string(resultDescriptor)};
+    if (request.takesTurns) {
+        words.insert(words.end(), {"--turn-in", std::to_string(grantDescriptor), "--turn-out",
+                                   std::to_string(doneDescriptor)});
+    }
+    words.push_back("--spawned");
+    words.push_back("");
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (request.display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0) {
+            environment.push_back(*e);
+        }
+    }
+    if (!request.display.empty()) {
+        environment.push_back("DISPLAY=" + request.display);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(&entry[0]);
+    }
+    envp.push_back(nullptr);
     // The start of the child's clock is taken as late as possible before the spawn.
     words.back() = std::to_string(monotonicNanoseconds());
+    std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(&word[0]);
     }
     argv.push_back(nullptr);
-    int spawned = posix_spawn(&child, request.program.c_str(), &actions, nullptr, argv.data(), environ);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, request.program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(resultPipe[1]);
     close(logPipe[1]);
+    if (request.takesTurns) {
+        close(grantPipe[0]);
+        close(donePipe[1]);
+    }
     if (spawned != 0) {
         close(resultPipe[0]);
         close(logPipe[0]);
-        outcome.failure = "cannot start " + request.program;
-        return outcome;
+        if (request.takesTurns) {
+            close(grantPipe[1]);
+            close(donePipe[0]);
+        }
+        *failure = "cannot start " + request.program;
+        return child;
+    }
+    child = RunningChild{pid, resultPipe[0], logPipe[0], grantPipe[1], donePipe[0]};
+    return child;
+}
+
+// Waits until the child reports a frame done; false when it has ended instead.
+bool awaitFrameDone(const RunningChild& child) {
+    char token = 0;
+    for (;;) {
+        ssize_t n = read(child.doneFd, &token, 1);
+        if (n == 1) {
+            return true;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return false;
+    }
+}
+
+// Grants the child its next frame; false when it has ended.
+bool grantTurn(const RunningChild& child) {
+    const char token = 'g';
+    for (;;) {
+        ssize_t n = write(child.grantFd, &token, 1);
+        if (n == 1) {
+            return true;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return false;
+    }
+}
+
+// Reads the child's output to its end, waits for it and parses its result line.
+ChildOutcome finishChild(RunningChild* child) {
+    ChildOutcome outcome = {};
+    // Closing the grant end tells a child still waiting for a turn that none will come.
+    if (child->grantFd >= 0) {
+        close(child->grantFd);
+        child->grantFd = -1;
     }
     std::string log, resultText;
-    readBoth(logPipe[0], resultPipe[0], &log, &resultText);
-    close(resultPipe[0]);
-    close(logPipe[0]);
+    readBoth(child->logFd, child->resultFd, &log, &resultText);
+    close(child->resultFd);
+    close(child->logFd);
+    if (child->doneFd >= 0) {
+        close(child->doneFd);
+        child->doneFd = -1;
+    }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
     }
     outcome.said = splitLines(log);
     std::vector<std::string> resultLines = splitLines(resultText);
@@ -142,9 +225,8 @@ ChildOutcome runChild(const ChildRequest& request) {
             std::snprintf(text, sizeof text, "signal %d", WTERMSIG(status));
         }
         outcome.failure = text;
-        for (const std::string& line : outcome.said) {
-            outcome.failure += ": " + line;
-            break;
+        if (!outcome.said.empty()) {
+            outcome.failure += ": " + outcome.said.front();
         }
         return outcome;
     }
@@ -154,4 +236,16 @@ ChildOutcome runChild(const ChildRequest& request) {
     }
     outcome.ok = true;
     return outcome;
+}
+
+// Starts a child that runs its frames freely and finishes it.
+ChildOutcome runChild(const ChildRequest& request) {
+    std::string failure;
+    RunningChild child = startChild(request, &failure);
+    if (child.pid == 0) {
+        ChildOutcome outcome = {};
+        outcome.failure = failure;
+        return outcome;
+    }
+    return finishChild(&child);
 }

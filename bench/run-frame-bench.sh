@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The frame and start-up benchmark on a fresh clone: installs what is missing,
-# builds the Release tree in build/, starts Xvfb (1024x768x24 with GLX) when no
-# display answers, runs bench/frame_bench, and writes
+# builds the Release tree in build/, starts its own Xvfb (two 1024x768x24
+# screens with GLX), runs bench/frame_bench, and writes
 #   bench/frame_bench_results.txt   the table as printed
 #   bench/frame_bench_results.csv   the same figures as CSV
 #   docs/bench-frame-time.png       frame time against strip width, both join forms
@@ -28,22 +28,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb -displayfd 3 -screen 0 1024x768x24 +extension GLX -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$workdir/display" ] && break
-    sleep 0.1
-  done
-  if [ ! -s "$workdir/display" ]; then
-    echo "Xvfb did not start:" >&2
-    cat "$workdir/xvfb.log" >&2
-    exit 1
-  fi
-  export DISPLAY=":$(head -n1 "$workdir/display")"
-  echo "No display reachable: running under Xvfb on $DISPLAY (1024x768x24)." >&2
+# Always a private Xvfb with two equal screens: the demo draws on screen 0, the
+# baseline on screen 1, and they take turns frame by frame.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -screen 1 1024x768x24 +extension GLX -nolisten tcp \
+  3>"$workdir/display" 2>"$workdir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$workdir/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$workdir/display" ]; then
+  echo "Xvfb did not start:" >&2
+  cat "$workdir/xvfb.log" >&2
+  exit 1
 fi
+display=":$(head -n1 "$workdir/display")"
+export DISPLAY="$display.0"
 
-"$build/bench/frame_bench" --csv-out bench/frame_bench_results.csv "$@" | tee bench/frame_bench_results.txt
+"$build/bench/frame_bench" --baseline-display "$display.1" --csv-out bench/frame_bench_results.csv "$@" | tee bench/frame_bench_results.txt
 gnuplot -e "csv='bench/frame_bench_results.csv'; png='docs/bench-frame-time.png'" bench/frame_bench_plot.gp
 echo "Wrote bench/frame_bench_results.txt, bench/frame_bench_results.csv and docs/bench-frame-time.png" >&2

@@ -24,6 +24,11 @@ void x11ReleaseCursor();
 // caches compare it, because a reopened connection can reuse the old address.
 unsigned long x11DisplayGeneration();
 
+// Loads the bitmap font that stands in for the system font (the first of a few
+// legible fixed fonts near its 16-pixel cell that the server has, else "fixed");
+// null when none loads. Free it with XFreeFont.
+XFontStruct* x11LoadSystemFont(Display* display);
+
 // Installs SIGINT, SIGTERM and SIGHUP handlers that only set a flag.
 void installCloseSignals();
 

@@ -232,6 +232,68 @@ TEST(FontTest, GlyphListsDrawText) {
     EXPECT_FALSE(wglUseFontBitmapsA(dc, 0, 256, 1));
 }
 
+// Draws characters first..last one per 24-pixel column on the row at baseline y through the lists at base.
+void drawGlyphRow(GLuint base, int first, int last, int y) {
+    for (int c = first; c <= last; ++c) {
+        glRasterPos2i(4 + (c - first) % 40 * 24, y - (c - first) / 40 * 24);
+        glCallList(base + GLuint(c));
+    }
+}
+
+TEST(FontTest, GlyphListsMatchTheXServersGlyphs) {
+    // Mesa's glXUseXFont draws the same font glyph by glyph: every printable
+    // character must come out pixel for pixel the same, in the same place.
+    const int width = 1000, height = 200;
+    GlWindow gl;
+    ASSERT_TRUE(gl.open(width, height, makeRequest(24, 0, 16, 0, 0, PFD_DOUBLEBUFFER)));
+    SelectObject(gl.dc, GetStockObject(SYSTEM_FONT));
+    GLuint ours = glGenLists(256);
+    GLuint reference = glGenLists(256);
+    ASSERT_TRUE(wglUseFontBitmapsA(gl.dc, 0, 256, ours));
+    XFontStruct* font = x11LoadSystemFont(x11Display());
+    ASSERT_NE(font, nullptr);
+    glXUseXFont(font->fid, 0, 256, int(reference));
+    XFreeFont(x11Display(), font);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1, 1, 1);
+    static unsigned char pixels[2][width * height];
+    for (int pass = 0; pass < 2; ++pass) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawGlyphRow(pass == 0 ? ours : reference, '!', '~', height - 30);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, pixels[pass]);
+    }
+    int lit = 0, differing = 0;
+    for (int i = 0; i < width * height; ++i) {
+        lit += pixels[0][i] > 128 ? 1 : 0;
+        differing += (pixels[0][i] > 128) != (pixels[1][i] > 128) ? 1 : 0;
+    }
+    EXPECT_GT(lit, 94 * 8) << "every printable glyph lights some pixels";
+    EXPECT_EQ(differing, 0);
+
+    // The same advance after every printable glyph.
+    for (int c = '!'; c <= '~'; ++c) {
+        float afterOurs[4] = {}, afterReference[4] = {};
+        glRasterPos2i(10, 10);
+        glCallList(ours + GLuint(c));
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, afterOurs);
+        glRasterPos2i(10, 10);
+        glCallList(reference + GLuint(c));
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, afterReference);
+        EXPECT_EQ(afterOurs[0], afterReference[0]) << "character " << char(c);
+    }
+    glDeleteLists(ours, 256);
+    glDeleteLists(reference, 256);
+}
+
 TEST(SwapControlTest, XvfbHasNoSwapControlAndAskingIsHarmless) {
     GlWindow gl;
     ASSERT_TRUE(gl.open(16, 16, makeRequest(24, 0, 16, 0, 0, PFD_DOUBLEBUFFER)));

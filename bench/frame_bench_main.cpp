@@ -29,6 +29,7 @@ struct DriverOptions {
     int frames;
     int warmup;
     int rounds;
+    int settleMs;          // pause before each process starts
     bool pinnedTrim;       // children run with glibc's heap trimming held off
     std::string baselineDisplay;  // when set, the two take turns; the baseline's window goes here
     std::vector<int> widths;
@@ -39,7 +40,7 @@ struct DriverOptions {
 const char* const pinnedTrimThreshold = "268435456";
 
 const char* const usage =
-    "usage: frame_bench [--csv] [--csv-out FILE] [--frames 2..100000] [--warmup 0..100000] [--rounds 1..100] "
+    "usage: frame_bench [--csv] [--csv-out FILE] [--frames 2..100000] [--warmup 0..100000] [--rounds 1..100] [--settle-ms 0..10000] "
     "[--widths W,W,... with each W in 2..65535] [--malloc pinned|default] [--baseline-display :N.1]";
 
 // Reads a whole decimal integer within [low, high].
@@ -82,7 +83,7 @@ bool readWidths(const char* text, std::vector<int>* widths) {
 
 // Reads the driver's command line; on a bad one prints one line and returns false.
 bool parseDriverOptions(int argc, char** argv, DriverOptions* options) {
-    *options = DriverOptions{false, "", 30, 5, 3, true, "", {2, 12, 50, 200}};
+    *options = DriverOptions{false, "", 40, 5, 6, 300, true, "", {2, 12, 50, 200}};
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -102,6 +103,8 @@ bool parseDriverOptions(int argc, char** argv, DriverOptions* options) {
             ok = readInteger(value, 0, 100000, &options->warmup);
         } else if (std::strcmp(name, "--rounds") == 0) {
             ok = readInteger(value, 1, 100, &options->rounds);
+        } else if (std::strcmp(name, "--settle-ms") == 0) {
+            ok = readInteger(value, 0, 10000, &options->settleMs);
         } else if (std::strcmp(name, "--widths") == 0) {
             ok = readWidths(value, &options->widths);
         } else if (std::strcmp(name, "--baseline-display") == 0) {
@@ -174,6 +177,15 @@ void checkAlike(BenchReport* report, const RunResult& run) {
     }
 }
 
+// Gives the X server time to finish tearing down the processes that just ended
+// (their windows, contexts and shared images): a process started at once meets a
+// busy server, and only the one that happens to start first pays for it.
+void letServerSettle(const DriverOptions& options) {
+    if (options.settleMs > 0) {
+        usleep(useconds_t(options.settleMs) * 1000u);
+    }
+}
+
 // Runs one demo and one baseline that take turns frame by frame; false with a message on failure.
 bool runTakingTurns(const DriverOptions& options, const std::string& folder, int round, const ConfigRuns& config,
                     ChildOutcome* demoOutcome, ChildOutcome* baselineOutcome, std::string* failure) {
@@ -185,11 +197,13 @@ bool runTakingTurns(const DriverOptions& options, const std::string& folder, int
     const char* names[2] = {"demo", "baseline"};
     RunningChild children[2] = {};
     ChildOutcome* outcomes[2] = {demoOutcome, baselineOutcome};
-    // Alternate which one starts first from round to round.
+    // Alternate which one starts first from round to round (an even number of
+    // rounds gives each the same share).
     int first = round % 2;
     bool ok = true;
     for (int k = 0; k < 2 && ok; ++k) {
         int c = (first + k) % 2;
+        letServerSettle(options);
         children[c] = startChild(requests[c], failure);
         if (children[c].pid == 0) {
             *failure = std::string(names[c]) + ": " + *failure;
@@ -292,6 +306,7 @@ int main(int argc, char** argv) {
                                         config.width, config.restart, options.frames, options.warmup, false};
                 std::fprintf(stderr, "frame_bench: round %d/%d, width %d, %s joins, %s\n", round + 1, options.rounds,
                              config.width, config.restart ? "restart" : "degenerate", demo ? "demo" : "baseline");
+                letServerSettle(options);
                 ChildOutcome outcome = runChild(request);
                 if (!outcome.ok) {
                     std::fprintf(stderr, "frame_bench: the %s for width %d with %s joins failed: %s\n",

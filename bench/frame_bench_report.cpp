@@ -81,6 +81,24 @@ RoleSummary summariseRole(const std::vector<RunResult>& runs) {
     return summary;
 }
 
+// Demo / baseline frame time, frame by frame over the paired runs.
+SampleSummary summarisePairedRatios(const std::vector<RunResult>& demo, const std::vector<RunResult>& baseline,
+                                    int view) {
+    std::vector<double> ratios;
+    size_t runs = std::min(demo.size(), baseline.size());
+    for (size_t k = 0; k < runs; ++k) {
+        const std::vector<double>& d = demo[k].views[view].frameMs;
+        const std::vector<double>& b = baseline[k].views[view].frameMs;
+        size_t frames = std::min(d.size(), b.size());
+        for (size_t j = 0; j < frames; ++j) {
+            if (b[j] > 0.0) {
+                ratios.push_back(d[j] / b[j]);
+            }
+        }
+    }
+    return summariseSamples(ratios);
+}
+
 // Prints the table as a Markdown table, with the machine and settings above and the goals below.
 void printTextReport(FILE* out, const BenchReport& report) {
     const MachineInfo& m = report.machine;
@@ -98,7 +116,10 @@ void printTextReport(FILE* out, const BenchReport& report) {
     std::fprintf(out,
                  "Times in ms. First frame: spawn to the first buffer swap = window and context + generation + "
                  "upload + rest (median of the processes). Frames: median (min-max) over all timed frames. "
-                 "Ratio = demo / baseline.\n\n");
+                 "Ratio = demo / baseline: for the first frame, of the medians; for frames, %s.\n\n",
+                 report.takingTurns ? "the median over frame pairs (demo frame j / baseline frame j, drawn one right "
+                                      "after the other)"
+                                    : "of the medians");
     std::fprintf(out,
                  "| width | joins | first frame, demo (window + gen + upload + rest) | first frame, baseline | ratio "
                  "| %s view, demo | %s view, baseline | ratio | %s view, demo | %s view, baseline | ratio "
@@ -120,7 +141,8 @@ void printTextReport(FILE* out, const BenchReport& report) {
         for (int v = 0; v < benchViewCount; ++v) {
             const SampleSummary& d = demo.views[v];
             const SampleSummary& b = base.views[v];
-            double frameRatio = ratio(d.median, b.median);
+            double frameRatio = report.takingTurns ? summarisePairedRatios(config.demo, config.baseline, v).median
+                                                   : ratio(d.median, b.median);
             noteRatio(&worstFrame, frameRatio, configName(config) + ", " + benchViews[v].name + " view");
             noteRatio(&worstCpu, ratio(demo.cpuViews[v].median, base.cpuViews[v].median),
                       configName(config) + ", " + benchViews[v].name + " view");
@@ -166,6 +188,10 @@ void printCsvReport(FILE* out, const BenchReport& report) {
         const char* n = benchViews[v].name;
         std::fprintf(out, ",demo_%s_cpu_median_ms,base_%s_cpu_median_ms,%s_cpu_ratio", n, n, n);
     }
+    for (int v = 0; v < benchViewCount; ++v) {
+        const char* n = benchViews[v].name;
+        std::fprintf(out, ",%s_paired_ratio_median,%s_paired_ratio_min,%s_paired_ratio_max", n, n, n);
+    }
     std::fprintf(out, "\n");
     for (const ConfigRuns& config : report.configs) {
         RoleSummary demo = summariseRole(config.demo);
@@ -189,6 +215,10 @@ void printCsvReport(FILE* out, const BenchReport& report) {
         for (int v = 0; v < benchViewCount; ++v) {
             std::fprintf(out, ",%.3f,%.3f,%.4f", demo.cpuViews[v].median, base.cpuViews[v].median,
                          ratio(demo.cpuViews[v].median, base.cpuViews[v].median));
+        }
+        for (int v = 0; v < benchViewCount; ++v) {
+            SampleSummary paired = summarisePairedRatios(config.demo, config.baseline, v);
+            std::fprintf(out, ",%.4f,%.4f,%.4f", paired.median, paired.min, paired.max);
         }
         std::fprintf(out, "\n");
     }

@@ -49,6 +49,14 @@ struct BenchReport {
 // Start-up medians over the runs, frame times pooled over the runs.
 RoleSummary summariseRole(const std::vector<RunResult>& runs);
 
+// Demo / baseline frame time, frame by frame: run k of the demo is paired with run
+// k of the baseline and timed frame j with timed frame j, the two frames drawn one
+// right after the other when they take turns. A slow spell of the machine falls on
+// both frames of a pair, so the median of these ratios is steadier than the ratio
+// of the two medians. Pairs with a zero baseline frame are skipped.
+SampleSummary summarisePairedRatios(const std::vector<RunResult>& demo, const std::vector<RunResult>& baseline,
+                                    int view);
+
 // Prints the table as a Markdown table, with the machine and settings above and the goals below.
 void printTextReport(FILE* out, const BenchReport& report);
 

@@ -1,6 +1,7 @@
 // The result line between the benchmark's processes, and the sample summary.
 #include <gtest/gtest.h>
 
+#include "bench/frame_bench_report.h"
 #include "bench/frame_bench_result.h"
 
 namespace {
@@ -107,6 +108,40 @@ TEST(FrameBenchResult, SummarisesSamples) {
         EXPECT_DOUBLE_EQ(s.min, c.min);
         EXPECT_DOUBLE_EQ(s.max, c.max);
     }
+}
+
+// A run whose start view drew the given frame times.
+RunResult runWithFrames(std::vector<double> frames) {
+    RunResult r = {};
+    r.views[0].frameMs = std::move(frames);
+    return r;
+}
+
+TEST(FrameBenchReport, PairsFramesByRunAndIndex) {
+    // A slow spell (the third frame of each run) hits demo and baseline alike:
+    // the pairs all read 1.1, whatever the spread of the frames.
+    std::vector<RunResult> demo = {runWithFrames({11.0, 22.0, 110.0}), runWithFrames({33.0, 44.0})};
+    std::vector<RunResult> baseline = {runWithFrames({10.0, 20.0, 100.0}), runWithFrames({30.0, 40.0})};
+    SampleSummary s = summarisePairedRatios(demo, baseline, 0);
+    EXPECT_NEAR(s.median, 1.1, 1e-12);
+    EXPECT_NEAR(s.min, 1.1, 1e-12);
+    EXPECT_NEAR(s.max, 1.1, 1e-12);
+
+    // Run k goes with run k: swapping the baseline's runs changes the pairs.
+    std::swap(baseline[0], baseline[1]);
+    s = summarisePairedRatios(demo, baseline, 0);
+    EXPECT_NEAR(s.min, 11.0 / 30.0, 1e-12);
+}
+
+TEST(FrameBenchReport, PairedRatiosSkipWhatHasNoPartner) {
+    // The shorter list and the fewer runs bound the pairs; a zero baseline frame is skipped.
+    std::vector<RunResult> demo = {runWithFrames({20.0, 30.0, 40.0}), runWithFrames({5.0})};
+    std::vector<RunResult> baseline = {runWithFrames({10.0, 0.0})};
+    SampleSummary s = summarisePairedRatios(demo, baseline, 0);
+    EXPECT_DOUBLE_EQ(s.median, 2.0);
+    EXPECT_DOUBLE_EQ(s.max, 2.0);
+    EXPECT_DOUBLE_EQ(summarisePairedRatios(demo, {}, 0).median, 0.0);
+    EXPECT_DOUBLE_EQ(summarisePairedRatios(demo, baseline, 1).median, 0.0);
 }
 
 }  // namespace

@@ -79,23 +79,32 @@ long componentPenalty(int have, int want) {
     return have - want;
 }
 
-// Lower is better: how far a config is from the request.
+// Lower is better: how far a config is from the request. Every term is
+// non-negative, so counting stops once the sum reaches bound (a config that
+// cannot beat the best so far); bound < 0 counts everything. The decisive
+// terms come first: each attribute query goes through the GLX dispatch, and a
+// screen has hundreds of configs.
 long configPenalty(Display* display, GLXFBConfig config, const PIXELFORMATDESCRIPTOR& request,
-                   VisualID windowVisual) {
+                   VisualID windowVisual, long bound) {
     long penalty = 0;
+    auto beaten = [&penalty, bound]() { return bound >= 0 && penalty >= bound; };
     bool doubleBuffered = configAttribute(display, config, GLX_DOUBLEBUFFER) != 0;
     if (!(request.dwFlags & doubleBufferDontCare) && doubleBuffered != ((request.dwFlags & PFD_DOUBLEBUFFER) != 0)) {
         penalty += 1000000000L;
     }
+    if (beaten()) return penalty;
     bool stereo = configAttribute(display, config, GLX_STEREO) != 0;
     if (!(request.dwFlags & stereoDontCare) && stereo != ((request.dwFlags & PFD_STEREO) != 0)) {
         penalty += 1000000000L;
     }
+    if (beaten()) return penalty;
     int caveat = configAttribute(display, config, GLX_CONFIG_CAVEAT);
     if (caveat == GLX_SLOW_CONFIG || caveat == GLX_NON_CONFORMANT_CONFIG) {
         penalty += 100000;
     }
+    if (beaten()) return penalty;
     penalty += 10000L * configAttribute(display, config, GLX_SAMPLES);
+    if (beaten()) return penalty;
 
     int red = configAttribute(display, config, GLX_RED_SIZE);
     int green = configAttribute(display, config, GLX_GREEN_SIZE);
@@ -110,14 +119,19 @@ long configPenalty(Display* display, GLXFBConfig config, const PIXELFORMATDESCRI
         penalty += 10 * (withoutAlpha < withAlpha ? withoutAlpha : withAlpha);
     }
     penalty += componentPenalty(alpha, request.cAlphaBits);
+    if (beaten()) return penalty;
     penalty += componentPenalty(configAttribute(display, config, GLX_DEPTH_SIZE), request.cDepthBits);
+    if (beaten()) return penalty;
     penalty += componentPenalty(configAttribute(display, config, GLX_STENCIL_SIZE), request.cStencilBits);
+    if (beaten()) return penalty;
     int accum = configAttribute(display, config, GLX_ACCUM_RED_SIZE) +
                 configAttribute(display, config, GLX_ACCUM_GREEN_SIZE) +
                 configAttribute(display, config, GLX_ACCUM_BLUE_SIZE) +
                 configAttribute(display, config, GLX_ACCUM_ALPHA_SIZE);
     penalty += componentPenalty(accum, request.cAccumBits);
+    if (beaten()) return penalty;
     penalty += componentPenalty(configAttribute(display, config, GLX_AUX_BUFFERS), request.cAuxBuffers);
+    if (beaten()) return penalty;
     // A config on the window's own visual avoids recreating the X window.
     if (static_cast<VisualID>(configAttribute(display, config, GLX_VISUAL_ID)) != windowVisual) {
         penalty += 5;
@@ -152,7 +166,7 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
     int best = 0;
     long bestPenalty = 0;
     for (int i = 0; i < list.count; ++i) {
-        long penalty = configPenalty(list.display, list.configs[i], *pfd, windowVisual);
+        long penalty = configPenalty(list.display, list.configs[i], *pfd, windowVisual, best == 0 ? -1 : bestPenalty);
         if (best == 0 || penalty < bestPenalty) {
             best = i + 1;
             bestPenalty = penalty;

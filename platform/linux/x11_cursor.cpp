@@ -107,15 +107,18 @@ BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
-// Moves the pointer to a point in root (screen) coordinates.
+// Moves the pointer to a point in root (screen) coordinates. A warp onto the
+// root window cannot fail, and the camera calls this every frame, so it is
+// flushed rather than synced; a later GetCursorPos still sees the new place,
+// because the server answers requests in order.
 BOOL SetCursorPos(int x, int y) {
     Display* display = x11Display();
     if (!display) {
         return FALSE;
     }
-    x11BeginErrorTrap(display);
     XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
-    return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
+    XFlush(display);
+    return TRUE;
 }
 
 // Frees the invisible cursor of the closing connection and forgets its windows;

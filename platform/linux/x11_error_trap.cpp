@@ -1,7 +1,8 @@
 // Trapping X protocol errors around a group of requests, so that a bad request
 // comes back to the caller as a failure instead of ending the process through
 // Xlib's default handler.
-// Implements: x11BeginErrorTrap, x11EndErrorTrap.
+// Implements: x11BeginErrorTrap, x11EndErrorTrap, x11BeginReplyTrap,
+//   x11EndReplyTrap.
 // Leaves out: nesting (an inner begin is ignored and its end reports nothing),
 // I/O errors (a lost connection still ends the process, as Xlib decides).
 
@@ -25,6 +26,21 @@ int recordError(Display*, XErrorEvent* event) {
     return 0;
 }
 
+// Installs the recording handler for the outermost trap.
+void installTrap() {
+    errorTrap.firstError = Success;
+    errorTrap.previousHandler = XSetErrorHandler(recordError);
+}
+
+// Restores the previous handler and hands back the first error recorded.
+int removeTrap() {
+    XSetErrorHandler(errorTrap.previousHandler);
+    errorTrap.previousHandler = nullptr;
+    int error = errorTrap.firstError;
+    errorTrap.firstError = Success;
+    return error;
+}
+
 }  // namespace
 
 // Syncs so that errors of earlier requests are not charged to this trap, then
@@ -34,8 +50,7 @@ void x11BeginErrorTrap(Display* display) {
         return;
     }
     XSync(display, False);
-    errorTrap.firstError = Success;
-    errorTrap.previousHandler = XSetErrorHandler(recordError);
+    installTrap();
 }
 
 // Syncs so that every error of the trapped requests has arrived, then restores
@@ -48,9 +63,24 @@ int x11EndErrorTrap(Display* display) {
         return Success;
     }
     XSync(display, False);
-    XSetErrorHandler(errorTrap.previousHandler);
-    errorTrap.previousHandler = nullptr;
-    int error = errorTrap.firstError;
-    errorTrap.firstError = Success;
-    return error;
+    return removeTrap();
+}
+
+// Installs the recording handler without a round trip; for requests with replies.
+void x11BeginReplyTrap(Display* display) {
+    if (errorTrap.depth++ > 0 || !display) {
+        return;
+    }
+    installTrap();
+}
+
+// Ends a reply trap: the replies (or errors) have arrived, so no sync is needed.
+int x11EndReplyTrap(Display* display) {
+    if (errorTrap.depth == 0) {
+        return Success;
+    }
+    if (--errorTrap.depth > 0 || !display) {
+        return Success;
+    }
+    return removeTrap();
 }

@@ -487,12 +487,12 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     Window root = None, child = None;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    x11BeginErrorTrap(display);
+    x11BeginReplyTrap(display);  // read every frame by the camera: no extra round trips
     Status status = XGetGeometry(display, record->xWindow, &root, &x, &y, &width, &height, &border, &depth);
     Bool translated = status ? XTranslateCoordinates(display, record->xWindow, DefaultRootWindow(display), 0, 0,
                                                      &x, &y, &child)
                              : False;
-    if (x11EndErrorTrap(display) != Success || !status || !translated) {
+    if (x11EndReplyTrap(display) != Success || !status || !translated) {
         return FALSE;
     }
     rect->left = x;

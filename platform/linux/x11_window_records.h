@@ -66,3 +66,10 @@ void x11BeginErrorTrap(Display* display);
 // Ends the trap: syncs, restores the previous handler and returns the first
 // error code seen since begin (Success when none).
 int x11EndErrorTrap(Display* display);
+
+// A trap for requests that all wait for a reply, which needs no round trip of
+// its own: an error comes back in place of its request's reply, so it has
+// arrived by the time the call returns. Costs nothing per frame; an error of an
+// earlier, unsynced request would be counted here too.
+void x11BeginReplyTrap(Display* display);
+int x11EndReplyTrap(Display* display);

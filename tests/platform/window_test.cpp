@@ -170,6 +170,28 @@ TEST(WindowTest, MoveWindowChangesTheRectangle) {
     EXPECT_FALSE(GetWindowRect(nullptr, &rect));
 }
 
+TEST(WindowTest, RectangleOfAWindowDestroyedByAnotherClientIsAFailureNotAnExit) {
+    HWND window = createTestWindow(40, 30, WS_POPUP | WS_VISIBLE, 0, "destroyed-elsewhere");
+    ASSERT_NE(window, nullptr);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    Window xWindow = findXWindowByName(other, "destroyed-elsewhere");
+    ASSERT_NE(xWindow, None);
+    XDestroyWindow(other, xWindow);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    RECT rect = {};
+    EXPECT_FALSE(GetWindowRect(window, &rect));
+    // The trap is gone again: later calls work and report their own errors.
+    HWND live = createTestWindow(50, 20);
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(GetWindowRect(live, &rect));
+    EXPECT_EQ(rect.right - rect.left, 50);
+    EXPECT_EQ(rect.bottom - rect.top, 20);
+    EXPECT_FALSE(GetWindowRect(window, &rect));
+}
+
 TEST(WindowTest, SetFocusGivesTheMappedWindowTheKeyboard) {
     HWND first = createTestWindow(60, 60);
     HWND second = createTestWindow(60, 60);

@@ -270,7 +270,8 @@ int main(int argc, char** argv) {
     result.setupMs = millisecondsBetween(planetEnd, monotonicNanoseconds());
 
     // A frame runs from the end of the previous one, or from the driver's grant
-    // when it takes turns with the demo, to the end of glFinish.
+    // when it takes turns with the demo, to the end of glFinish and an XSync:
+    // the X server has taken the picture, so the next turn starts on an idle server.
     bool firstFrame = true;
     int64_t frameStart = 0;
     int64_t cpuStart = 0;
@@ -294,6 +295,7 @@ int main(int argc, char** argv) {
                 firstFrame = false;
             }
             glFinish();
+            XSync(window.display, False);
             int64_t now = monotonicNanoseconds();
             int64_t cpu = processCpuNanoseconds();
             if (frame >= options.warmup && frameStart != 0) {

@@ -1,10 +1,11 @@
 // The demo under measurement: the driver's own start-up steps and the scene's
 // renderFrame, called from the shell's message loop. Only the frame handler
 // differs: it pins the camera to the view being timed, calls renderFrame, then
-// waits for the frame with glFinish and records the time. When the driver takes
-// turns with the baseline, the handler waits for its turn at its end, so a
-// frame's time runs from the turn through the loop's message check and the
-// whole renderFrame to the end of glFinish.
+// waits for the frame with glFinish and an XSync (the X server has taken the
+// picture) and records the time. When the driver takes turns with the baseline,
+// the handler waits for its turn at its end, so a frame's time runs from the
+// turn through the loop's message check and the whole renderFrame to the end of
+// that sync.
 
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "bench/frame_bench_turns.h"
 #include "bench/frame_bench_views.h"
 #include "planet/face_strips.h"
+#include "platform/linux/x11_internal.h"
 #include "platform/win32.h"
 #include "scene/camera.h"
 #include "scene/frustum.h"
@@ -96,7 +98,7 @@ int copiesPassingCulling() {
     return count;
 }
 
-// The frame handler: the scene's frame at the pinned view, bounded by glFinish.
+// The frame handler: the scene's frame at the pinned view, bounded by glFinish and XSync.
 void timedFrame() {
     const BenchView& view = benchViews[bench.view];
     camera.position = view.position;
@@ -108,6 +110,11 @@ void timedFrame() {
         bench.sawFirstSwap = true;
     }
     glFinish();
+    // Why: a swap only queues the picture for the X server. Without the sync a
+    // server still copying one child's picture would be waited for by the other
+    // child's next round trip (the demo reads the cursor every frame), charging
+    // one program for the other's frame.
+    XSync(x11Display(), False);
     int64_t now = monotonicNanoseconds();
     int64_t cpu = processCpuNanoseconds();
     ViewFrames& frames = bench.result.views[bench.view];

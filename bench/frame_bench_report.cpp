@@ -108,7 +108,7 @@ void printTextReport(FILE* out, const BenchReport& report) {
                  report.windowHeight, report.depthBits);
     std::fprintf(out,
                  "%d process(es) each of demo and baseline per row; per view %d timed frames after %d warm-up "
-                 "frames, each ended by glFinish; %s; allocator: %s.\n",
+                 "frames, each ended by glFinish and XSync; %s; allocator: %s.\n",
                  report.rounds, report.frames, report.warmup,
                  report.takingTurns ? "demo and baseline take turns frame by frame (two screens)"
                                     : "demo and baseline one after the other",

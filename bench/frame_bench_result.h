@@ -7,7 +7,7 @@
 
 // Frame times of one view in one process, and how many copies were drawn there.
 struct ViewFrames {
-    std::vector<double> frameMs;  // glFinish to glFinish, after the warm-up
+    std::vector<double> frameMs;  // end of one frame (glFinish, XSync) to the next, after the warm-up
     std::vector<double> cpuMs;    // processor time of all the process's threads over the same frames
     int copiesDrawn;
 };

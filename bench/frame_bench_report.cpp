@@ -99,6 +99,18 @@ SampleSummary summarisePairedRatios(const std::vector<RunResult>& demo, const st
     return summariseSamples(ratios);
 }
 
+// Demo / baseline time to first frame over the paired runs.
+SampleSummary summarisePairedFirstFrames(const std::vector<RunResult>& demo, const std::vector<RunResult>& baseline) {
+    std::vector<double> ratios;
+    size_t runs = std::min(demo.size(), baseline.size());
+    for (size_t k = 0; k < runs; ++k) {
+        if (baseline[k].firstFrameMs > 0.0) {
+            ratios.push_back(demo[k].firstFrameMs / baseline[k].firstFrameMs);
+        }
+    }
+    return summariseSamples(ratios);
+}
+
 // Prints the table as a Markdown table, with the machine and settings above and the goals below.
 void printTextReport(FILE* out, const BenchReport& report) {
     const MachineInfo& m = report.machine;
@@ -116,7 +128,8 @@ void printTextReport(FILE* out, const BenchReport& report) {
     std::fprintf(out,
                  "Times in ms. First frame: spawn to the first buffer swap = window and context + generation + "
                  "upload + rest (median of the processes). Frames: median (min-max) over all timed frames. "
-                 "Ratio = demo / baseline: for the first frame, of the medians; for frames, %s.\n\n",
+                 "Ratio = demo / baseline: for the first frame, the median over process pairs (demo run k / "
+                 "baseline run k, started one right after the other); for frames, %s.\n\n",
                  report.takingTurns ? "the median over frame pairs (demo frame j / baseline frame j, drawn one right "
                                       "after the other)"
                                     : "of the medians");
@@ -132,7 +145,7 @@ void printTextReport(FILE* out, const BenchReport& report) {
     for (const ConfigRuns& config : report.configs) {
         RoleSummary demo = summariseRole(config.demo);
         RoleSummary base = summariseRole(config.baseline);
-        double firstRatio = ratio(demo.firstFrameMs, base.firstFrameMs);
+        double firstRatio = summarisePairedFirstFrames(config.demo, config.baseline).median;
         noteRatio(&worstFirst, firstRatio, configName(config));
         std::fprintf(out, "| %d | %s | %.1f (%.1f + %.1f + %.1f + %.1f) | %.1f (%.1f + %.1f + %.1f + %.1f) | %.3f ",
                      config.width, joinName(config.restart), demo.firstFrameMs, demo.windowMs, demo.generationMs,
@@ -192,6 +205,7 @@ void printCsvReport(FILE* out, const BenchReport& report) {
         const char* n = benchViews[v].name;
         std::fprintf(out, ",%s_paired_ratio_median,%s_paired_ratio_min,%s_paired_ratio_max", n, n, n);
     }
+    std::fprintf(out, ",first_paired_ratio_median,first_paired_ratio_min,first_paired_ratio_max");
     std::fprintf(out, "\n");
     for (const ConfigRuns& config : report.configs) {
         RoleSummary demo = summariseRole(config.demo);
@@ -220,6 +234,8 @@ void printCsvReport(FILE* out, const BenchReport& report) {
             SampleSummary paired = summarisePairedRatios(config.demo, config.baseline, v);
             std::fprintf(out, ",%.4f,%.4f,%.4f", paired.median, paired.min, paired.max);
         }
+        SampleSummary first = summarisePairedFirstFrames(config.demo, config.baseline);
+        std::fprintf(out, ",%.4f,%.4f,%.4f", first.median, first.min, first.max);
         std::fprintf(out, "\n");
     }
 }

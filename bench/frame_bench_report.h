@@ -57,6 +57,12 @@ RoleSummary summariseRole(const std::vector<RunResult>& runs);
 SampleSummary summarisePairedRatios(const std::vector<RunResult>& demo, const std::vector<RunResult>& baseline,
                                     int view);
 
+// Demo / baseline time to first frame, run by run: run k of the demo with run k
+// of the baseline, started one right after the other in the same round. As with
+// the frames, a slow spell of the machine then falls on both halves of a pair.
+// Pairs with a zero baseline are skipped.
+SampleSummary summarisePairedFirstFrames(const std::vector<RunResult>& demo, const std::vector<RunResult>& baseline);
+
 // Prints the table as a Markdown table, with the machine and settings above and the goals below.
 void printTextReport(FILE* out, const BenchReport& report);
 

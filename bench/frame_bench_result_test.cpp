@@ -144,4 +144,32 @@ TEST(FrameBenchReport, PairedRatiosSkipWhatHasNoPartner) {
     EXPECT_DOUBLE_EQ(summarisePairedRatios(demo, baseline, 1).median, 0.0);
 }
 
+// A run with only its time to first frame.
+RunResult runWithFirstFrame(double ms) {
+    RunResult r = {};
+    r.firstFrameMs = ms;
+    return r;
+}
+
+TEST(FrameBenchReport, FirstFramesPairByRound) {
+    // Rounds 2 and 3 fall in a slow spell for both programs. The pairs read
+    // 1.1, 1.1, 1.1 and 1.2, so their median is 1.1; the medians of the two
+    // columns (280 / 250) would read 1.12, carried by the one slow demo round.
+    std::vector<RunResult> demo = {runWithFirstFrame(110.0), runWithFirstFrame(440.0), runWithFirstFrame(440.0),
+                                   runWithFirstFrame(120.0)};
+    std::vector<RunResult> baseline = {runWithFirstFrame(100.0), runWithFirstFrame(400.0), runWithFirstFrame(400.0),
+                                       runWithFirstFrame(100.0)};
+    SampleSummary s = summarisePairedFirstFrames(demo, baseline);
+    EXPECT_NEAR(s.median, 1.1, 1e-12);
+    EXPECT_NEAR(s.min, 1.1, 1e-12);
+    EXPECT_NEAR(s.max, 1.2, 1e-12);
+
+    // A baseline that never drew and a demo run without a partner are left out.
+    baseline[3] = runWithFirstFrame(0.0);
+    demo.push_back(runWithFirstFrame(1000.0));
+    s = summarisePairedFirstFrames(demo, baseline);
+    EXPECT_NEAR(s.max, 1.1, 1e-12);
+    EXPECT_DOUBLE_EQ(summarisePairedFirstFrames(demo, {}).median, 0.0);
+}
+
 }  // namespace

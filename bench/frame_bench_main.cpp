@@ -189,6 +189,10 @@ void letServerSettle(const DriverOptions& options) {
 // Runs one demo and one baseline that take turns frame by frame; false with a message on failure.
 bool runTakingTurns(const DriverOptions& options, const std::string& folder, int round, const ConfigRuns& config,
                     ChildOutcome* demoOutcome, ChildOutcome* baselineOutcome, std::string* failure) {
+    // Why the demo always keeps the first screen: Xvfb 21.1 aborts with a double
+    // free when a client whose window on a second screen holds the pointer with
+    // its own (here invisible) cursor disconnects, and the demo hides the cursor
+    // and warps the pointer every frame.
     ChildRequest requests[2] = {
         {folder + "/frame_bench_demo", "", config.width, config.restart, options.frames, options.warmup, true},
         {folder + "/frame_bench_baseline", options.baselineDisplay, config.width, config.restart, options.frames,

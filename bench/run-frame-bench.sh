@@ -29,7 +29,9 @@ cleanup() {
 trap cleanup EXIT
 
 # Always a private Xvfb with two equal screens: the demo draws on screen 0, the
-# baseline on screen 1, and they take turns frame by frame.
+# baseline on screen 1, and they take turns frame by frame. (Not the other way
+# round: Xvfb aborts when a client that hid the cursor over its window on
+# screen 1 disconnects.)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -screen 1 1024x768x24 +extension GLX -nolisten tcp \
   3>"$workdir/display" 2>"$workdir/xvfb.log" &
 xvfb_pid=$!

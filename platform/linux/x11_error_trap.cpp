@@ -26,44 +26,24 @@ int recordError(Display*, XErrorEvent* event) {
     return 0;
 }
 
-// Installs the recording handler for the outermost trap.
-void installTrap() {
-    errorTrap.firstError = Success;
-    errorTrap.previousHandler = XSetErrorHandler(recordError);
-}
-
-// Restores the previous handler and hands back the first error recorded.
-int removeTrap() {
-    XSetErrorHandler(errorTrap.previousHandler);
-    errorTrap.previousHandler = nullptr;
-    int error = errorTrap.firstError;
-    errorTrap.firstError = Success;
-    return error;
-}
-
 }  // namespace
 
 // Syncs so that errors of earlier requests are not charged to this trap, then
 // installs the recording handler.
 void x11BeginErrorTrap(Display* display) {
-    if (errorTrap.depth++ > 0 || !display) {
-        return;
+    if (errorTrap.depth == 0 && display) {
+        XSync(display, False);
     }
-    XSync(display, False);
-    installTrap();
+    x11BeginReplyTrap(display);
 }
 
 // Syncs so that every error of the trapped requests has arrived, then restores
 // the handler that was there before.
 int x11EndErrorTrap(Display* display) {
-    if (errorTrap.depth == 0) {
-        return Success;
+    if (errorTrap.depth == 1 && display) {
+        XSync(display, False);
     }
-    if (--errorTrap.depth > 0 || !display) {
-        return Success;
-    }
-    XSync(display, False);
-    return removeTrap();
+    return x11EndReplyTrap(display);
 }
 
 // Installs the recording handler without a round trip; for requests with replies.
@@ -71,7 +51,8 @@ void x11BeginReplyTrap(Display* display) {
     if (errorTrap.depth++ > 0 || !display) {
         return;
     }
-    installTrap();
+    errorTrap.firstError = Success;
+    errorTrap.previousHandler = XSetErrorHandler(recordError);
 }
 
 // Ends a reply trap: the replies (or errors) have arrived, so no sync is needed.
@@ -82,5 +63,9 @@ int x11EndReplyTrap(Display* display) {
     if (--errorTrap.depth > 0 || !display) {
         return Success;
     }
-    return removeTrap();
+    XSetErrorHandler(errorTrap.previousHandler);
+    errorTrap.previousHandler = nullptr;
+    int error = errorTrap.firstError;
+    errorTrap.firstError = Success;
+    return error;
 }

@@ -32,19 +32,9 @@ trap cleanup EXIT
 # baseline on screen 1, and they take turns frame by frame. (Not the other way
 # round: Xvfb aborts when a client that hid the cursor over its window on
 # screen 1 disconnects.)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -screen 1 1024x768x24 +extension GLX -nolisten tcp \
-  3>"$workdir/display" 2>"$workdir/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$workdir/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$workdir/display" ]; then
-  echo "Xvfb did not start:" >&2
-  cat "$workdir/xvfb.log" >&2
-  exit 1
-fi
-display=":$(head -n1 "$workdir/display")"
+source scripts/start-xvfb.sh
+start_xvfb "$workdir" -screen 0 1024x768x24 -screen 1 1024x768x24 || exit 1
+display="$xvfb_display"
 export DISPLAY="$display.0"
 
 "$build/bench/frame_bench" --baseline-display "$display.1" --csv-out bench/frame_bench_results.csv "$@" | tee bench/frame_bench_results.txt

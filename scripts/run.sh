@@ -33,18 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 +extension GLX -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$workdir/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$workdir/display" ]; then
-  echo "Xvfb did not start:" >&2
-  cat "$workdir/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$workdir/display")"
+source scripts/start-xvfb.sh
+start_xvfb "$workdir" -screen 0 1024x768x24 || exit 1
+export DISPLAY="$xvfb_display"
 export LP_NUM_THREADS=2
 
 build/planet "$@" &

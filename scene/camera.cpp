@@ -23,26 +23,39 @@ bool isDown(int key) {
     return keyStates.down[key] != 0;
 }
 
-// Turns the camera by the cursor's offset from the window centre; skipped when either can't be read.
+// Turns the camera by the cursor's offset from the point the previous frame put
+// it back to, the centre of the window's rectangle, and puts it back there.
+// Why the centre is taken from the rectangle: a window manager may place the
+// window away from the screen origin, and a point fixed on the screen would then
+// read the same offset every frame and spin the view. Where the window sits at
+// the origin with the screen's size, as it always does on Windows, the point is
+// (W div 2, H div 2) and the offsets are those from the left and bottom edges.
 void turnCamera() {
     POINT cursor = {0, 0};
     RECT rect = {0, 0, 0, 0};
-    if (!GetCursorPos(&cursor) || !GetWindowRect(shellState.window, &rect)) {
-        return;
-    }
-    float width = float(appSettings.screenWidth);
-    float height = float(appSettings.screenHeight);
-    float u = 2.0f * float(cursor.x - rect.left) / width - 1.0f;
-    float v = 2.0f * float(rect.bottom - cursor.y) / height - 1.0f;
+    bool haveCursor = GetCursorPos(&cursor) != 0;
+    bool haveRect = GetWindowRect(shellState.window, &rect) != 0;
+    LONG centreX = rect.left + LONG(appSettings.screenWidth / 2);
+    LONG centreY = rect.top + LONG(appSettings.screenHeight / 2);
+    if (haveCursor && haveRect) {
+        float width = float(appSettings.screenWidth);
+        float height = float(appSettings.screenHeight);
+        // The bottom edge as seen from the top and the height in use, so that a
+        // rectangle cut short by the manager still reads 0 at the centre.
+        LONG bottom = rect.top + LONG(appSettings.screenHeight);
+        float u = 2.0f * float(cursor.x - rect.left) / width - 1.0f;
+        float v = 2.0f * float(bottom - cursor.y) / height - 1.0f;
 
-    double y = camera.yaw - u * lookRange;
-    double q = y * 0.15915494309189535;
-    camera.yaw = float(y - 6.283185307179586 * std::floor(q));
-    // Rounding to float can land on the float just above 2π; that heading is 0.
-    if (camera.yaw >= 6.2831855f) {
-        camera.yaw = 0.0f;
+        double y = camera.yaw - u * lookRange;
+        double q = y * 0.15915494309189535;
+        camera.yaw = float(y - 6.283185307179586 * std::floor(q));
+        // Rounding to float can land on the float just above 2π; that heading is 0.
+        if (camera.yaw >= 6.2831855f) {
+            camera.yaw = 0.0f;
+        }
+        camera.pitch = float(camera.pitch + v * lookRange);
     }
-    camera.pitch = float(camera.pitch + v * lookRange);
+    SetCursorPos(int(centreX), int(centreY));
 }
 
 }  // namespace
@@ -94,7 +107,6 @@ void updateCamera() {
     }
 
     turnCamera();
-    SetCursorPos(int(appSettings.screenWidth / 2), int(appSettings.screenHeight / 2));
 
     if (camera.pitch > pitchLimit) {
         camera.pitch = pitchClamp;

@@ -16,11 +16,14 @@ run_packages=(
   xvfb x11-utils xfonts-base imagemagick xdotool
 )
 # The tests: GoogleTest, XTest for synthetic input, a real Xorg server with the
-# dummy video driver and xrandr for the display-mode tests.
+# dummy video driver and xrandr for the display-mode tests; two window managers
+# of different families, and weston with Xwayland, for the desktop tests.
 test_packages=(
   libgtest-dev libgmock-dev googletest
   libxtst-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  openbox icewm
+  weston xwayland
 )
 # The benchmarks: Google Benchmark and gnuplot for the frame-time plot.
 bench_packages=(

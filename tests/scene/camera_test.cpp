@@ -128,6 +128,56 @@ TEST_F(CameraTest, CursorAtTheCentreDoesNotTurn) {
     EXPECT_EQ(countCalls("SetCursorPos(640, 512)"), 5) << callLog();
 }
 
+// A window manager may put the window elsewhere (a frame, a panel, a compositor's
+// placement); the cursor then goes back to the centre of the window's rectangle,
+// and left there it turns nothing, frame after frame.
+TEST_F(CameraTest, AWindowAwayFromTheOriginHoldsTheViewStill) {
+    const struct {
+        const char* what;
+        RECT rect;
+        POINT centre;
+    } cases[] = {
+        {"at the origin, as on Windows", {0, 0, 1280, 1024}, {640, 512}},
+        {"moved right and down", {32, 64, 32 + 1280, 64 + 1024}, {672, 576}},
+        {"moved up and left, partly off the screen", {-64, -64, 1216, 960}, {576, 448}},
+        {"moved and cut short at the bottom", {32, 64, 32 + 1280, 64 + 900}, {672, 576}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        platformDouble.windows.back().rect = c.rect;
+        platformDouble.cursor = POINT{0, 0};  // the start offset turns the first frame
+        updateCamera();
+        float yaw = camera.yaw, pitch = camera.pitch;
+        EXPECT_EQ(platformDouble.cursor.x, c.centre.x) << c.what;
+        EXPECT_EQ(platformDouble.cursor.y, c.centre.y) << c.what;
+        platformDouble.calls.clear();
+        for (int frame = 0; frame < 5; ++frame) {
+            updateCamera();
+            EXPECT_EQ(camera.yaw, yaw) << c.what << " frame " << frame;
+            EXPECT_EQ(camera.pitch, pitch) << c.what << " frame " << frame;
+        }
+        std::string put = "SetCursorPos(" + std::to_string(c.centre.x) + ", " + std::to_string(c.centre.y) + ")";
+        EXPECT_EQ(countCalls(put), 5) << c.what << "\n" << callLog();
+
+        // An offset from that centre turns as much as the same offset at the origin.
+        platformDouble.cursor = POINT{c.centre.x + 64, c.centre.y - 51};
+        updateCamera();
+        EXPECT_NEAR(camera.yaw, yaw - 0.1 * lookRange, 1e-6) << c.what;
+        EXPECT_NEAR(camera.pitch, pitch + (2.0 * 563 / 1024 - 1) * lookRange, 1e-6) << c.what;
+    }
+}
+
+// Without a rectangle to read, nothing turns and the cursor goes to the screen centre.
+TEST_F(CameraTest, AnUnreadableRectangleTurnsNothing) {
+    platformDouble.windows.clear();  // the handle no longer names a window
+    platformDouble.cursor = POINT{0, 0};
+    updateCamera();
+    EXPECT_EQ(camera.yaw, startYaw);
+    EXPECT_EQ(camera.pitch, 0.0f);
+    EXPECT_EQ(platformDouble.cursor.x, 640);
+    EXPECT_EQ(platformDouble.cursor.y, 512);
+}
+
 TEST_F(CameraTest, CursorAboveTheCentreLooksUp) {
     platformDouble.cursor = POINT{640, 512 - 51};  // v ≈ 0.0996
     updateCamera();

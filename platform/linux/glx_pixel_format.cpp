@@ -132,7 +132,8 @@ long configPenalty(Display* display, GLXFBConfig config, const PIXELFORMATDESCRI
     if (beaten()) return penalty;
     penalty += componentPenalty(configAttribute(display, config, GLX_AUX_BUFFERS), request.cAuxBuffers);
     if (beaten()) return penalty;
-    // A config on the window's own visual avoids recreating the X window.
+    // A config on the window's own visual (for a window still waiting for its
+    // format, the default one) avoids remaking an existing X window.
     if (static_cast<VisualID>(configAttribute(display, config, GLX_VISUAL_ID)) != windowVisual) {
         penalty += 5;
     }
@@ -234,8 +235,8 @@ int DescribePixelFormat(HDC dc, int pixelFormat, UINT bytes, PIXELFORMATDESCRIPT
     return list.count;
 }
 
-// Sets a window DC's format once: recreates the X window when the config needs
-// another visual, then makes the GLX drawable. FALSE on a second call, a bad
+// Sets a window DC's format once: makes a waiting X window on the config's
+// visual (or remakes an existing one whose visual differs), then the GLX drawable. FALSE on a second call, a bad
 // index, the desktop DC or an X error.
 BOOL SetPixelFormat(HDC dc, int pixelFormat, const PIXELFORMATDESCRIPTOR*) {
     DeviceContextRecord* record = x11DeviceContextRecord(dc);
@@ -254,9 +255,12 @@ BOOL SetPixelFormat(HDC dc, int pixelFormat, const PIXELFORMATDESCRIPTOR*) {
     }
     WindowRecord* window = record->window;
     // Why: an X window's visual is fixed when it is made, while Win32 sets the
-    // format afterwards; GLX refuses a drawable whose visual differs.
-    bool ready = visual->visualid == XVisualIDFromVisual(window->visual) ||
-                 x11RecreateWindowWithVisual(window, visual);
+    // format afterwards; GLX refuses a drawable whose visual differs. A window
+    // still waiting for its format is made now, once, on this visual; one that
+    // already exists is remade only when its visual differs.
+    bool ready = window->pending ? x11RealizeWindow(window, visual)
+                                 : visual->visualid == XVisualIDFromVisual(window->visual) ||
+                                       x11RecreateWindowWithVisual(window, visual);
     XFree(visual);
     if (!ready) {
         return FALSE;

@@ -254,6 +254,8 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (takeMessage(messageState.posted, msg, window, filterMin, filterMax, remove)) {
         return TRUE;
     }
+    // A window whose pixel format never came is made now, so it shows and gets input.
+    x11RealizePendingWindows();
     pumpXEvents();
     return takeMessage(messageState.input, msg, window, filterMin, filterMax, remove) ? TRUE : FALSE;
 }

@@ -1,11 +1,22 @@
 // Window classes and windows over Xlib.
 // Implements: GetModuleHandleA, RegisterClassA, CreateWindowExA, GetDesktopWindow,
 //   SetFocus, MoveWindow, GetWindowRect, GetSystemMetrics, LoadIconA,
-//   x11ReleaseWindows, and the record lookups of x11_window_records.h.
+//   x11ReleaseWindows, x11RealizeWindow, x11RealizePendingWindows, and the
+//   record lookups of x11_window_records.h.
 // Leaves out: DestroyWindow and class unregistration (windows end with the
 //   process), parents and child windows, menus, icons from resources, window
 //   styles other than a borderless top-level (every window is borderless), the
 //   creation parameter, and any screen but the default one.
+//
+// One X window per window: a window of a CS_OWNDC class (one that will carry a
+// pixel format) is made on the server when its format is set, on the visual
+// that format needs, so it is never made twice and no stand-in is mapped. Until
+// then it waits; the first call that needs it on the server (SetFocus,
+// MoveWindow, GetWindowRect, PeekMessageA) makes it on the default visual.
+//
+// Under a window manager the window is managed and borderless; under an EWMH
+// manager a top-most popup that covers the primary monitor is asked to be full
+// screen (x11_window_manager.h). Without a manager it is override-redirect.
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +27,8 @@
 #include <X11/Xutil.h>
 
 #include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_monitors.h"
+#include "platform/linux/x11_window_manager.h"
 #include "platform/linux/x11_window_records.h"
 
 namespace {
@@ -64,33 +77,9 @@ void copyName(char* target, size_t size, const char* source) {
     std::snprintf(target, size, "%s", source ? source : "");
 }
 
-// True when a window manager runs on the default screen: the ICCCM WM_Sn
-// selection has an owner, or the root names an EWMH supporting window.
+// True when a window manager runs (see x11_window_manager.h).
 bool windowManagerRunning(Display* display) {
-    char selectionName[32];
-    std::snprintf(selectionName, sizeof selectionName, "WM_S%d", DefaultScreen(display));
-    Atom selection = XInternAtom(display, selectionName, False);
-    if (XGetSelectionOwner(display, selection) != None) {
-        return true;
-    }
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) {
-        return false;
-    }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        found = type == XA_WINDOW && count == 1;
-    }
-    if (data) {
-        XFree(data);
-    }
-    return found;
+    return x11WindowManagerRunning(display);
 }
 
 // Waits (at most two seconds) until the server reports the window mapped.
@@ -112,7 +101,7 @@ void waitForMap(Display* display, Window xWindow) {
 }
 
 // Sets the name, class, protocols and window-manager hints of a fresh X window.
-void describeXWindow(Display* display, const WindowRecord* record, bool managed, int x, int y, int width,
+void describeXWindow(Display* display, WindowRecord* record, bool managed, int x, int y, int width,
                      int height) {
     Window xWindow = record->xWindow;
     XStoreName(display, xWindow, record->caption);
@@ -131,6 +120,13 @@ void describeXWindow(Display* display, const WindowRecord* record, bool managed,
 
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, xWindow, &deleteWindow, 1);
+
+    // The window takes keyboard input: managers give the focus by this hint.
+    XWMHints wmHints = {};
+    wmHints.flags = InputHint | StateHint;
+    wmHints.input = True;
+    wmHints.initial_state = NormalState;
+    XSetWMHints(display, xWindow, &wmHints);
 
     // Ask the window manager to keep the requested place and size.
     XSizeHints sizeHints = {};
@@ -153,7 +149,14 @@ void describeXWindow(Display* display, const WindowRecord* record, bool managed,
     Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, xWindow, motif, motif, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&motifHints), 5);
-    if (record->exStyle & WS_EX_TOPMOST) {
+    X11Monitor primary = {};
+    record->fullScreen = (record->exStyle & WS_EX_TOPMOST) && (record->style & WS_POPUP) &&
+                         x11EwmhManagerRunning(display) && x11PrimaryMonitor(true, &primary) &&
+                         x11CoversMonitor(primary, x, y, width, height);
+    if (record->fullScreen) {
+        // Set before mapping, the window manager reads these when it manages the window.
+        x11DescribeFullScreen(display, xWindow, true, primary);
+    } else if (record->exStyle & WS_EX_TOPMOST) {
         // Set before mapping, the window manager reads it when it manages the window.
         Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
         XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
@@ -186,14 +189,72 @@ Window createXWindow(Display* display, WindowRecord* record, Visual* visual, int
     return xWindow;
 }
 
-// Maps a window, waits for it, and keeps a topmost window above the others.
+// Maps a window, waits for it, and keeps a topmost window above the others; a
+// full-screen one waits until the manager shows it so, which places it.
 void showXWindow(Display* display, const WindowRecord* record, bool managed) {
     XMapRaised(display, record->xWindow);
     waitForMap(display, record->xWindow);
     if (!managed && (record->exStyle & WS_EX_TOPMOST)) {
         XRaiseWindow(display, record->xWindow);
     }
+    X11Monitor primary = {};
+    if (managed && record->fullScreen && x11PrimaryMonitor(false, &primary)) {
+        // The monitor request is a message in practice: managers read
+        // _NET_WM_FULLSCREEN_MONITORS from the client only that way.
+        x11RequestFullScreen(display, record->xWindow, primary);
+        x11WaitForFullScreen(display, record->xWindow, primary);
+    }
     XFlush(display);
+}
+
+// Makes a waiting window's X window on a visual (null: the default) and shows
+// it when it is visible; false when the server refuses it.
+bool realizeWindow(Display* display, WindowRecord* record, XVisualInfo* visualInfo) {
+    int screen = DefaultScreen(display);
+    Visual* visual = DefaultVisual(display, screen);
+    int depth = DefaultDepth(display, screen);
+    Colormap colormap = DefaultColormap(display, screen);
+    Colormap own = None;
+    if (visualInfo && visualInfo->visualid != XVisualIDFromVisual(visual)) {
+        visual = visualInfo->visual;
+        depth = visualInfo->depth;
+        own = XCreateColormap(display, DefaultRootWindow(display), visual, AllocNone);
+        colormap = own;
+    }
+    bool managed = windowManagerRunning(display);
+    if (createXWindow(display, record, visual, depth, colormap, managed, record->rootX, record->rootY,
+                      record->width, record->height) == None) {
+        if (own != None) {
+            XFreeColormap(display, own);
+        }
+        return false;
+    }
+    record->colormap = own;
+    record->pending = false;
+    if (record->style & WS_VISIBLE) {
+        showXWindow(display, record, managed);
+    }
+    XFlush(display);
+    return true;
+}
+
+// Under an EWMH manager, a mapped top-most popup moved (x, y in screen
+// coordinates) to cover the primary monitor is asked to be full screen with the
+// client message. One that is full screen stays so: the monitor's mode may be
+// about to change under it, and the manager fits it to the new size.
+void requestFullScreenWhenCovering(Display* display, WindowRecord* record, int x, int y, int width, int height) {
+    if (record->fullScreen || !(record->exStyle & WS_EX_TOPMOST) || !(record->style & WS_POPUP)) {
+        return;
+    }
+    XWindowAttributes attributes;
+    X11Monitor primary = {};
+    if (!XGetWindowAttributes(display, record->xWindow, &attributes) || attributes.override_redirect ||
+        attributes.map_state != IsViewable || !x11EwmhManagerRunning(display) || !x11PrimaryMonitor(true, &primary) ||
+        !x11CoversMonitor(primary, x + primary.x, y + primary.y, width, height)) {
+        return;
+    }
+    record->fullScreen = true;
+    x11RequestFullScreen(display, record->xWindow, primary);
 }
 
 // The desktop record, with its root window filled in when there is a display.
@@ -277,9 +338,21 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->dc.window = record;
 
     int screen = DefaultScreen(display);
+    // Windows' screen coordinates start at the primary monitor's corner.
+    X11Monitor primary = {};
+    x11PrimaryMonitor(true, &primary);
+    record->rootX = x + primary.x;
+    record->rootY = y + primary.y;
+    record->width = width;
+    record->height = height;
+    // The visual it would get by default, until a pixel format chooses one.
+    record->visual = DefaultVisual(display, screen);
+    record->depth = DefaultDepth(display, screen);
+    record->pending = (windowState.classes[classIndex].windowClass.style & CS_OWNDC) != 0;
     bool managed = windowManagerRunning(display);
-    if (createXWindow(display, record, DefaultVisual(display, screen), DefaultDepth(display, screen),
-                      DefaultColormap(display, screen), managed, x, y, width, height) == None) {
+    if (!record->pending && createXWindow(display, record, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                                          DefaultColormap(display, screen), managed, record->rootX, record->rootY,
+                                          width, height) == None) {
         *record = WindowRecord{};
         return nullptr;
     }
@@ -301,11 +374,36 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SendMessageA(window, WM_NCCREATE, 0, 0);
     SendMessageA(window, WM_CREATE, 0, 0);
 
-    if (style & WS_VISIBLE) {
+    if (!record->pending && (style & WS_VISIBLE)) {
         showXWindow(display, record, managed);
     }
     XFlush(display);
     return window;
+}
+
+// Makes a waiting window's X window (see the header).
+bool x11RealizeWindow(WindowRecord* record, XVisualInfo* visualInfo) {
+    Display* display = x11Display();
+    if (!display || !record) {
+        return false;
+    }
+    if (!record->pending) {
+        return record->xWindow != None;
+    }
+    return realizeWindow(display, record, visualInfo);
+}
+
+// Makes every waiting window of the current connection on the default visual.
+void x11RealizePendingWindows() {
+    Display* display = x11Display();
+    if (!display) {
+        return;
+    }
+    for (WindowRecord& record : windowState.windows) {
+        if (isLive(record) && record.pending) {
+            realizeWindow(display, &record, nullptr);
+        }
+    }
 }
 
 // Replaces a record's X window by one with another visual (see the header).
@@ -378,7 +476,7 @@ WindowRecord* x11WindowRecord(HWND window) {
 // Record of the application window that owns an X window, else null.
 WindowRecord* x11WindowRecordForX(Window xWindow) {
     for (WindowRecord& record : windowState.windows) {
-        if (isLive(record) && record.xWindow == xWindow) {
+        if (isLive(record) && xWindow != None && record.xWindow == xWindow) {
             return &record;
         }
     }
@@ -428,8 +526,10 @@ void x11ReleaseWindows() {
             glXDestroyWindow(display, record.dc.glxWindow);
             record.dc.glxWindow = None;
         }
-        XDestroyWindow(display, record.xWindow);
-        record.xWindow = None;
+        if (record.xWindow != None) {
+            XDestroyWindow(display, record.xWindow);
+            record.xWindow = None;
+        }
         if (record.colormap != None) {
             XFreeColormap(display, record.colormap);
             record.colormap = None;
@@ -445,7 +545,7 @@ void x11ReleaseWindows() {
 HWND SetFocus(HWND window) {
     Display* display = x11Display();
     WindowRecord* record = x11WindowRecord(window);
-    if (!display || !record || record->isDesktop) {
+    if (!display || !record || record->isDesktop || !x11RealizeWindow(record, nullptr)) {
         return nullptr;
     }
     Window focus = None;
@@ -460,6 +560,10 @@ HWND SetFocus(HWND window) {
     Status status = XGetWindowAttributes(display, record->xWindow, &attributes);
     if (status && attributes.map_state == IsViewable) {
         XSetInputFocus(display, record->xWindow, RevertToParent, CurrentTime);
+        if (!attributes.override_redirect && x11EwmhManagerRunning(display)) {
+            // So the manager marks it active too and does not hand the focus back.
+            x11RequestActivation(display, record->xWindow);
+        }
     }
     x11EndErrorTrap(display);
     return reinterpret_cast<HWND>(previous);
@@ -469,11 +573,13 @@ HWND SetFocus(HWND window) {
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     Display* display = x11Display();
     WindowRecord* record = x11WindowRecord(window);
-    if (!display || !record || record->isDesktop || width <= 0 || height <= 0) {
+    if (!display || !record || record->isDesktop || width <= 0 || height <= 0 ||
+        !x11RealizeWindow(record, nullptr)) {
         return FALSE;
     }
     x11BeginErrorTrap(display);
     XMoveResizeWindow(display, record->xWindow, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    requestFullScreenWhenCovering(display, record, x, y, width, height);
     return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
 }
 
@@ -481,7 +587,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 BOOL GetWindowRect(HWND window, RECT* rect) {
     Display* display = x11Display();
     WindowRecord* record = x11WindowRecord(window);
-    if (!display || !record || !rect) {
+    if (!display || !record || !rect || !x11RealizeWindow(record, nullptr)) {
         return FALSE;
     }
     Window root = None, child = None;

@@ -36,6 +36,10 @@ struct WindowRecord {
     char className[64];
     char caption[128];
     DeviceContextRecord dc;
+    bool pending;                 // its X window waits for the pixel format (x11RealizeWindow)
+    int rootX, rootY;             // the place asked for, on the root window, while pending
+    int width, height;            // and the size
+    bool fullScreen;              // the window manager was asked to show it full screen
 };
 
 // Record of a window handle, or null when the handle is not one of ours.
@@ -50,6 +54,16 @@ DeviceContextRecord* x11DeviceContextRecord(HDC dc);
 // The first application window that still exists, or null (the target of
 // close requests that come from signals).
 HWND x11ApplicationWindow();
+
+// Makes the X window of a window that waits for its pixel format, on the
+// visual given (null: the screen's default), and maps it when it has
+// WS_VISIBLE. Does nothing for a window that exists on the server. False when
+// the window cannot be made.
+bool x11RealizeWindow(WindowRecord* record, XVisualInfo* visualInfo);
+
+// Makes every waiting window on the default visual: called before input is
+// read, so a window whose format is never set still appears.
+void x11RealizePendingWindows();
 
 // Recreates the X window of a record with another visual (a pixel format may
 // need one that differs from the window's), keeping its handle, name, state and

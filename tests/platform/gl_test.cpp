@@ -156,11 +156,63 @@ TEST(ContextTest, GlewLoadsAndAClearReadsBack) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(ContextTest, FormatWithAlphaRecreatesTheWindowOnItsVisual) {
-    // On a 24-bit screen a config with alpha lives on a 32-bit visual: the
-    // X window must be remade for it, keeping its handle and place.
+// Windows made on the root since the watcher started, as another client sees them.
+struct RootWatch {
+    Display* other = XOpenDisplay(nullptr);
+    RootWatch() {
+        if (other) {
+            XSelectInput(other, DefaultRootWindow(other), SubstructureNotifyMask);
+            XSync(other, False);
+        }
+    }
+    ~RootWatch() {
+        if (other) XCloseDisplay(other);
+    }
+    // Counts the creations and maps seen so far; the last created window in *last.
+    void count(int* created, int* mapped, Window* last) {
+        XSync(other, False);
+        *created = 0;
+        *mapped = 0;
+        while (XPending(other)) {
+            XEvent event;
+            XNextEvent(other, &event);
+            if (event.type == CreateNotify) {
+                ++*created;
+                *last = event.xcreatewindow.window;
+            } else if (event.type == MapNotify) {
+                ++*mapped;
+            }
+        }
+    }
+};
+
+TEST(ContextTest, FormatWithAlphaMakesTheWindowOnceOnItsVisual) {
+    // The X window waits for the format and is made once, on the config's own
+    // visual (never the default one first), keeping its handle and place; another
+    // client sees one window made and mapped.
+    RootWatch watch;
+    ASSERT_NE(watch.other, nullptr);
     GlWindow gl;
     ASSERT_TRUE(gl.open(40, 30, makeRequest(24, 8, 16, 0, 0, PFD_DOUBLEBUFFER)));
+    int created = 0, mapped = 0;
+    Window xWindow = None;
+    watch.count(&created, &mapped, &xWindow);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(mapped, 1);
+    XWindowAttributes attributes = {};
+    ASSERT_TRUE(XGetWindowAttributes(watch.other, xWindow, &attributes));
+    int configId = 0, count = 0;
+    glXQueryContext(glXGetCurrentDisplay(), glXGetCurrentContext(), GLX_FBCONFIG_ID, &configId);
+    const int byId[] = {GLX_FBCONFIG_ID, configId, None};
+    GLXFBConfig* config = glXChooseFBConfig(glXGetCurrentDisplay(), DefaultScreen(glXGetCurrentDisplay()), byId, &count);
+    ASSERT_EQ(count, 1);
+    int visualId = 0;
+    glXGetFBConfigAttrib(glXGetCurrentDisplay(), config[0], GLX_VISUAL_ID, &visualId);
+    XFree(config);
+    EXPECT_EQ(XVisualIDFromVisual(attributes.visual), static_cast<VisualID>(visualId));
+    EXPECT_NE(attributes.visual, DefaultVisual(watch.other, DefaultScreen(watch.other)))
+        << "so a window made first on the default visual would have been made again";
+
     RECT rect = {};
     ASSERT_TRUE(GetWindowRect(gl.window, &rect));
     EXPECT_EQ(rect.right - rect.left, 40);
@@ -172,6 +224,25 @@ TEST(ContextTest, FormatWithAlphaRecreatesTheWindowOnItsVisual) {
     glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     EXPECT_EQ(pixel[1], 255);
     EXPECT_TRUE(SwapBuffers(gl.dc));
+}
+
+// A window already on the server (here made by GetWindowRect) is remade for a
+// format on another visual, keeping its handle and place.
+TEST(ContextTest, AnExistingWindowIsRemadeForAFormatOnAnotherVisual) {
+    HWND window = createTestWindow(40, 30);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(MoveWindow(window, 7, 9, 40, 30, FALSE));
+    HDC dc = GetDC(window);
+    PIXELFORMATDESCRIPTOR pfd = makeRequest(24, 8, 16, 0, 0, PFD_DOUBLEBUFFER);
+    int format = ChoosePixelFormat(dc, &pfd);
+    ASSERT_NE(format, 0);
+    EXPECT_TRUE(SetPixelFormat(dc, format, &pfd));
+    RECT rect = {};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_EQ(rect.left, 7);
+    EXPECT_EQ(rect.top, 9);
+    EXPECT_EQ(rect.right - rect.left, 40);
+    ReleaseDC(window, dc);
 }
 
 TEST(FontTest, GlyphListsDrawText) {

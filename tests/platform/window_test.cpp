@@ -83,14 +83,43 @@ TEST(WindowTest, CreatesBorderlessMappedWindowWithNameClassAndGeometry) {
 TEST(WindowTest, WindowWithoutVisibleStyleStaysUnmapped) {
     HWND window = createTestWindow(50, 50, WS_POPUP, 0, "hidden window");
     ASSERT_NE(window, nullptr);
+    // Focus on an unmapped window would be an X error; it must be refused quietly.
+    // (It also makes the X window, which waits for a pixel format until then.)
+    SetFocus(window);
     Display* display = x11Display();
     Window xWindow = findXWindowByName(display, "hidden window");
     ASSERT_NE(xWindow, None);
     XWindowAttributes attributes = {};
     ASSERT_TRUE(XGetWindowAttributes(display, xWindow, &attributes));
     EXPECT_EQ(attributes.map_state, IsUnmapped);
-    // Focus on an unmapped window would be an X error; it must be refused quietly.
-    SetFocus(window);
+}
+
+// A window of a CS_OWNDC class waits for its pixel format; without one, the
+// first call that needs it on the server makes it, visible as asked.
+TEST(WindowTest, AWindowWithoutAPixelFormatAppearsAtTheFirstCallThatNeedsIt) {
+    const struct {
+        const char* what;
+        const char* caption;
+        void (*call)(HWND);
+    } cases[] = {
+        {"GetWindowRect", "made by GetWindowRect", [](HWND w) { RECT r; EXPECT_TRUE(GetWindowRect(w, &r)); }},
+        {"SetFocus", "made by SetFocus", [](HWND w) { SetFocus(w); }},
+        {"MoveWindow", "made by MoveWindow", [](HWND w) { EXPECT_TRUE(MoveWindow(w, 0, 0, 30, 20, FALSE)); }},
+        {"PeekMessageA", "made by PeekMessageA", [](HWND) { MSG m; PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE); }},
+    };
+    Display* display = x11Display();
+    for (const auto& c : cases) {
+        HWND window = createTestWindow(30, 20, WS_POPUP | WS_VISIBLE, 0, c.caption);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(findXWindowByName(display, c.caption), None) << c.what << ": made before it was needed";
+        c.call(window);
+        Window xWindow = findXWindowByName(display, c.caption);
+        ASSERT_NE(xWindow, None) << c.what;
+        XWindowAttributes attributes = {};
+        ASSERT_TRUE(XGetWindowAttributes(display, xWindow, &attributes));
+        EXPECT_EQ(attributes.map_state, IsViewable) << c.what;
+        EXPECT_EQ(attributes.visual, DefaultVisual(display, DefaultScreen(display))) << c.what;
+    }
 }
 
 TEST(WindowTest, ClassNamesAreUniqueAndUnknownClassesFail) {
@@ -173,6 +202,8 @@ TEST(WindowTest, MoveWindowChangesTheRectangle) {
 TEST(WindowTest, RectangleOfAWindowDestroyedByAnotherClientIsAFailureNotAnExit) {
     HWND window = createTestWindow(40, 30, WS_POPUP | WS_VISIBLE, 0, "destroyed-elsewhere");
     ASSERT_NE(window, nullptr);
+    RECT rect = {};
+    ASSERT_TRUE(GetWindowRect(window, &rect));  // makes the X window, which waits for a pixel format
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
     Window xWindow = findXWindowByName(other, "destroyed-elsewhere");
@@ -181,7 +212,6 @@ TEST(WindowTest, RectangleOfAWindowDestroyedByAnotherClientIsAFailureNotAnExit) 
     XSync(other, False);
     XCloseDisplay(other);
 
-    RECT rect = {};
     EXPECT_FALSE(GetWindowRect(window, &rect));
     // The trap is gone again: later calls work and report their own errors.
     HWND live = createTestWindow(50, 20);

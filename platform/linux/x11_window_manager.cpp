@@ -1,0 +1,185 @@
+// The window manager: detection and the EWMH full-screen requests.
+// Implements: x11WindowManagerRunning, x11EwmhManagerRunning, x11CoversMonitor,
+//   x11DescribeFullScreen, x11RequestFullScreen, x11RequestActivation,
+//   x11WaitForFullScreen.
+// Leaves out: every other EWMH state and hint (maximised, sticky, struts,
+//   window types, user time), the older Gnome and KDE full-screen hints, and
+//   managers that are not EWMH ones (those get no full-screen request; the
+//   window is a borderless managed window there).
+
+#include "platform/linux/x11_window_manager.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include <X11/Xatom.h>
+
+#include "platform/linux/x11_window_records.h"
+
+namespace {
+
+// EWMH's source indication for requests from an ordinary application.
+constexpr long sourceApplication = 1;
+// _NET_WM_STATE's action that adds a state.
+constexpr long stateAdd = 1;
+
+// The one window a property of type WINDOW on the given window names, or None.
+Window windowProperty(Display* display, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window found = None;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1) {
+        found = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    }
+    if (data) {
+        XFree(data);
+    }
+    return found;
+}
+
+// True when the window's _NET_WM_STATE lists the atom.
+bool hasState(Display* display, Window window, Atom state) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_ATOM && format == 32) {
+        const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) {
+            found = atoms[i] == state;
+        }
+    }
+    if (data) {
+        XFree(data);
+    }
+    return found;
+}
+
+// Sends one EWMH client message about the window to the root, as the
+// specification asks of clients.
+void sendToRoot(Display* display, Window xWindow, const char* messageType, const long (&data)[5]) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xWindow;
+    event.xclient.message_type = XInternAtom(display, messageType, False);
+    event.xclient.format = 32;
+    for (int i = 0; i < 5; ++i) {
+        event.xclient.data.l[i] = data[i];
+    }
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+}
+
+// The window's rectangle on the root; false when it cannot be read.
+bool rootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height) {
+    Window root = None, child = None;
+    int localX = 0, localY = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, xWindow, &root, &localX, &localY, &w, &h, &border, &depth) ||
+        !XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, x, y, &child)) {
+        return false;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
+// True for an ICCCM selection owner or an EWMH supporting window.
+bool x11WindowManagerRunning(Display* display) {
+    char selectionName[32];
+    std::snprintf(selectionName, sizeof selectionName, "WM_S%d", DefaultScreen(display));
+    Atom selection = XInternAtom(display, selectionName, False);
+    if (XGetSelectionOwner(display, selection) != None) {
+        return true;
+    }
+    return x11EwmhManagerRunning(display);
+}
+
+// True when _NET_SUPPORTING_WM_CHECK on the root names a live window that names
+// itself (a stale property of a manager that has gone names a dead window).
+bool x11EwmhManagerRunning(Display* display) {
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) {
+        return false;
+    }
+    Window supporting = windowProperty(display, DefaultRootWindow(display), check);
+    if (supporting == None) {
+        return false;
+    }
+    x11BeginReplyTrap(display);
+    Window self = windowProperty(display, supporting, check);
+    bool live = x11EndReplyTrap(display) == Success;
+    return live && self == supporting;
+}
+
+// Exact comparison with the monitor's rectangle.
+bool x11CoversMonitor(const X11Monitor& monitor, int x, int y, int width, int height) {
+    return x == monitor.x && y == monitor.y && width == monitor.width && height == monitor.height;
+}
+
+// Sets the full-screen properties a manager reads when it manages the window.
+void x11DescribeFullScreen(Display* display, Window xWindow, bool above, const X11Monitor& monitor) {
+    Atom states[2] = {XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False),
+                      XInternAtom(display, "_NET_WM_STATE_ABOVE", False)};
+    XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), above ? 2 : 1);
+    // Why: a compositor then leaves the window out of its composition and
+    // shows it directly, which full-screen games and demos ask for.
+    long bypass = 1;
+    XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_BYPASS_COMPOSITOR", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&bypass), 1);
+    if (monitor.monitorCount > 1 && monitor.xineramaIndex >= 0) {
+        long sides[4] = {monitor.xineramaIndex, monitor.xineramaIndex, monitor.xineramaIndex, monitor.xineramaIndex};
+        XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_FULLSCREEN_MONITORS", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<unsigned char*>(sides), 4);
+    }
+}
+
+// The client messages for a window the manager already manages.
+void x11RequestFullScreen(Display* display, Window xWindow, const X11Monitor& monitor) {
+    Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    const long state[5] = {stateAdd, static_cast<long>(fullScreen), 0, sourceApplication, 0};
+    sendToRoot(display, xWindow, "_NET_WM_STATE", state);
+    if (monitor.monitorCount > 1 && monitor.xineramaIndex >= 0) {
+        long index = monitor.xineramaIndex;
+        const long sides[5] = {index, index, index, index, sourceApplication};
+        sendToRoot(display, xWindow, "_NET_WM_FULLSCREEN_MONITORS", sides);
+    }
+    XFlush(display);
+}
+
+// _NET_ACTIVE_WINDOW from an application, without a user time.
+void x11RequestActivation(Display* display, Window xWindow) {
+    const long data[5] = {sourceApplication, CurrentTime, 0, 0, 0};
+    sendToRoot(display, xWindow, "_NET_ACTIVE_WINDOW", data);
+    XFlush(display);
+}
+
+// Polls the window's state and place until the manager has made it full screen.
+bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor) {
+    Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    for (int tries = 0; tries < 1000; ++tries) {
+        int x = 0, y = 0, width = 0, height = 0;
+        x11BeginReplyTrap(display);
+        bool placed = hasState(display, xWindow, fullScreen) && rootRectangle(display, xWindow, &x, &y, &width, &height) &&
+                      x11CoversMonitor(monitor, x, y, width, height);
+        if (x11EndReplyTrap(display) != Success) {
+            return false;  // the window is gone
+        }
+        if (placed) {
+            return true;
+        }
+        timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// Talking to the window manager: whether one runs, and asking an EWMH manager
+// for a full-screen window the way desktops expect. Shared between the Linux
+// platform files only; knows nothing of Win32.
+
+#include <X11/Xlib.h>
+
+#include "platform/linux/x11_monitors.h"
+
+// True when a window manager runs on the default screen: the ICCCM WM_Sn
+// selection has an owner, or the root names an EWMH supporting window.
+bool x11WindowManagerRunning(Display* display);
+
+// True when an EWMH manager runs: the root's _NET_SUPPORTING_WM_CHECK names a
+// window whose own property names itself.
+bool x11EwmhManagerRunning(Display* display);
+
+// True when the root rectangle (x, y, width, height) is exactly the monitor's.
+bool x11CoversMonitor(const X11Monitor& monitor, int x, int y, int width, int height);
+
+// Before the first map: the window's _NET_WM_STATE asks for full screen (and
+// above, when above is set), _NET_WM_BYPASS_COMPOSITOR is 1, and with more than
+// one monitor _NET_WM_FULLSCREEN_MONITORS names the monitor on all four sides.
+void x11DescribeFullScreen(Display* display, Window xWindow, bool above, const X11Monitor& monitor);
+
+// On a mapped window: the same requests as client messages to the root, the
+// form a manager reads once it manages the window.
+void x11RequestFullScreen(Display* display, Window xWindow, const X11Monitor& monitor);
+
+// Asks the manager to activate (raise and focus) a mapped window, as an
+// application does for its own new window.
+void x11RequestActivation(Display* display, Window xWindow);
+
+// Waits (at most a second) until the manager shows the mapped window full
+// screen: _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN and the window covers
+// the monitor. Why: the manager answers asynchronously, and the window's first
+// rectangle and focus should be the placed ones. False when it did not.
+bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor);

@@ -257,6 +257,23 @@ void requestFullScreenWhenCovering(Display* display, WindowRecord* record, int x
     x11RequestFullScreen(display, record->xWindow, primary);
 }
 
+// A window the manager shows full screen but has moved off the primary monitor
+// (root rectangle x, y, width, height) is asked to be full screen again, a few
+// times at most: a manager that means to place it elsewhere is not fought.
+// Costs nothing while the window covers the monitor.
+void keepFullScreen(Display* display, WindowRecord* record, int x, int y, int width, int height) {
+    constexpr int maxRenewals = 3;
+    X11Monitor primary = {};
+    if (!record->fullScreen || record->fullScreenRenewals >= maxRenewals || !x11PrimaryMonitor(false, &primary) ||
+        x11CoversMonitor(primary, x, y, width, height)) {
+        return;
+    }
+    ++record->fullScreenRenewals;
+    x11RenewFullScreen(display, record->xWindow, primary);
+    // Waiting keeps the next frames from asking again before the manager answers.
+    x11WaitForFullScreen(display, record->xWindow, primary);
+}
+
 // The desktop record, with its root window filled in when there is a display.
 WindowRecord* desktopRecord() {
     WindowRecord* desktop = &windowState.desktop;
@@ -583,7 +600,8 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
 }
 
-// The window's rectangle in root (screen) coordinates.
+// The window's rectangle in root (screen) coordinates, as the window manager
+// placed it. A full-screen window found off its monitor is asked back onto it.
 BOOL GetWindowRect(HWND window, RECT* rect) {
     Display* display = x11Display();
     WindowRecord* record = x11WindowRecord(window);
@@ -601,6 +619,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     if (x11EndReplyTrap(display) != Success || !status || !translated) {
         return FALSE;
     }
+    keepFullScreen(display, record, x, y, static_cast<int>(width), static_cast<int>(height));
     rect->left = x;
     rect->top = y;
     rect->right = x + static_cast<LONG>(width);

@@ -1,6 +1,7 @@
 // The window manager: detection and the EWMH full-screen requests.
 // Implements: x11WindowManagerRunning, x11EwmhManagerRunning, x11CoversMonitor,
-//   x11DescribeFullScreen, x11RequestFullScreen, x11RequestActivation,
+//   x11DescribeFullScreen, x11RequestFullScreen, x11RenewFullScreen,
+//   x11RequestActivation,
 //   x11WaitForFullScreen.
 // Leaves out: every other EWMH state and hint (maximised, sticky, struts,
 //   window types, user time), the older Gnome and KDE full-screen hints, and
@@ -20,7 +21,8 @@ namespace {
 
 // EWMH's source indication for requests from an ordinary application.
 constexpr long sourceApplication = 1;
-// _NET_WM_STATE's action that adds a state.
+// _NET_WM_STATE's actions that take a state away and add it.
+constexpr long stateRemove = 0;
 constexpr long stateAdd = 1;
 
 // The one window a property of type WINDOW on the given window names, or None.
@@ -155,6 +157,30 @@ void x11RequestFullScreen(Display* display, Window xWindow, const X11Monitor& mo
         sendToRoot(display, xWindow, "_NET_WM_FULLSCREEN_MONITORS", sides);
     }
     XFlush(display);
+}
+
+// Takes the full-screen state away and asks for it again.
+void x11RenewFullScreen(Display* display, Window xWindow, const X11Monitor& monitor) {
+    Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    const long state[5] = {stateRemove, static_cast<long>(fullScreen), 0, sourceApplication, 0};
+    sendToRoot(display, xWindow, "_NET_WM_STATE", state);
+    XFlush(display);
+    // Why the waits: a manager that gets both requests at once may answer only
+    // the last, which changes nothing; and weston's passes the removal on to
+    // its shell, which takes it up a little later: an add sooner than about a
+    // tenth of a second after the property changed was seen lost there.
+    for (int tries = 0; tries < 500; ++tries) {
+        x11BeginReplyTrap(display);
+        bool still = hasState(display, xWindow, fullScreen);
+        if (x11EndReplyTrap(display) != Success || !still) {
+            break;
+        }
+        timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+    timespec settle = {0, 100000000};
+    nanosleep(&settle, nullptr);
+    x11RequestFullScreen(display, xWindow, monitor);
 }
 
 // _NET_ACTIVE_WINDOW from an application, without a user time.

@@ -28,6 +28,12 @@ void x11DescribeFullScreen(Display* display, Window xWindow, bool above, const X
 // form a manager reads once it manages the window.
 void x11RequestFullScreen(Display* display, Window xWindow, const X11Monitor& monitor);
 
+// Asks again for a window the manager shows full screen but no longer over
+// its monitor: the state is taken away and given back, which makes the manager
+// place it anew. Why: weston's X window manager moves a full-screen window
+// below its panel when the hidden cursor is first warped over it.
+void x11RenewFullScreen(Display* display, Window xWindow, const X11Monitor& monitor);
+
 // Asks the manager to activate (raise and focus) a mapped window, as an
 // application does for its own new window.
 void x11RequestActivation(Display* display, Window xWindow);

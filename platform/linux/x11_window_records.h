@@ -40,6 +40,7 @@ struct WindowRecord {
     int rootX, rootY;             // the place asked for, on the root window, while pending
     int width, height;            // and the size
     bool fullScreen;              // the window manager was asked to show it full screen
+    int fullScreenRenewals;       // times it was asked again (x11KeepFullScreen)
 };
 
 // Record of a window handle, or null when the handle is not one of ours.

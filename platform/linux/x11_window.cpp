@@ -257,21 +257,39 @@ void requestFullScreenWhenCovering(Display* display, WindowRecord* record, int x
     x11RequestFullScreen(display, record->xWindow, primary);
 }
 
+// A window's rectangle on the root; false when the window is gone. Read every
+// frame by the camera, so it costs no round trip beyond the two replies.
+bool readRootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height) {
+    Window root = None, child = None;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    x11BeginReplyTrap(display);
+    Status status = XGetGeometry(display, xWindow, &root, x, y, &w, &h, &border, &depth);
+    Bool translated =
+        status ? XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, x, y, &child) : False;
+    if (x11EndReplyTrap(display) != Success || !status || !translated) {
+        return false;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
 // A window the manager shows full screen but has moved off the primary monitor
 // (root rectangle x, y, width, height) is asked to be full screen again, a few
 // times at most: a manager that means to place it elsewhere is not fought.
-// Costs nothing while the window covers the monitor.
-void keepFullScreen(Display* display, WindowRecord* record, int x, int y, int width, int height) {
+// Costs nothing while the window covers the monitor. True when it asked.
+bool keepFullScreen(Display* display, WindowRecord* record, int x, int y, int width, int height) {
     constexpr int maxRenewals = 3;
     X11Monitor primary = {};
     if (!record->fullScreen || record->fullScreenRenewals >= maxRenewals || !x11PrimaryMonitor(false, &primary) ||
         x11CoversMonitor(primary, x, y, width, height)) {
-        return;
+        return false;
     }
     ++record->fullScreenRenewals;
     x11RenewFullScreen(display, record->xWindow, primary);
     // Waiting keeps the next frames from asking again before the manager answers.
     x11WaitForFullScreen(display, record->xWindow, primary);
+    return true;
 }
 
 // The desktop record, with its root window filled in when there is a display.
@@ -608,18 +626,14 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     if (!display || !record || !rect || !x11RealizeWindow(record, nullptr)) {
         return FALSE;
     }
-    Window root = None, child = None;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    x11BeginReplyTrap(display);  // read every frame by the camera: no extra round trips
-    Status status = XGetGeometry(display, record->xWindow, &root, &x, &y, &width, &height, &border, &depth);
-    Bool translated = status ? XTranslateCoordinates(display, record->xWindow, DefaultRootWindow(display), 0, 0,
-                                                     &x, &y, &child)
-                             : False;
-    if (x11EndReplyTrap(display) != Success || !status || !translated) {
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!readRootRectangle(display, record->xWindow, &x, &y, &width, &height)) {
         return FALSE;
     }
-    keepFullScreen(display, record, x, y, static_cast<int>(width), static_cast<int>(height));
+    if (keepFullScreen(display, record, x, y, width, height) &&
+        !readRootRectangle(display, record->xWindow, &x, &y, &width, &height)) {
+        return FALSE;
+    }
     rect->left = x;
     rect->top = y;
     rect->right = x + static_cast<LONG>(width);

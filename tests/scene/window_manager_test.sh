@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# The program under real window managers on Xorg with the dummy video driver
+# (run it through tests/support/with-xorg-dummy.sh with
+# tests/platform/modes_xorg_dummy.conf: 1024x768, the desktop at 60 Hz, 100 Hz
+# on offer): openbox, and icewm of another family.
+#   window_manager_test.sh path/to/planet path/to/focus_thief
+# Checks for each: the manager shows the window full screen (its _NET_WM_STATE),
+# covering the screen, with the compositor bypass asked for; the window has
+# the keyboard focus; the mode is 100 Hz while it runs; Space works; another
+# window taking the focus and giving it back keeps the demo running and taking
+# keys; Escape ends it with 0 and the desktop is back at 60 Hz.
+set -uo pipefail
+planet=$1
+thief=$2
+scratch=$(mktemp -d)
+failures=0
+wm_pid=""
+demo_pid=""
+thief_pid=""
+
+# Ends what this script started, newest first, and removes the scratch folder.
+cleanup() {
+  local pid
+  for pid in "$thief_pid" "$demo_pid" "$wm_pid"; do
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+  done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Records one failed check.
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+if [ -n "${XORG_DUMMY_UNAVAILABLE:-}" ]; then
+  echo "SKIP: no Xorg with the dummy driver here: $XORG_DUMMY_UNAVAILABLE"
+  exit 77
+fi
+for tool in openbox icewm xdotool xprop xwininfo xrandr import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (bash scripts/install-deps.sh test installs it)"
+    exit 77
+  fi
+done
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+
+# The rate marked current on the screen, e.g. 1024x768_60.
+current_mode() {
+  xrandr | awk '/\*/ {print $1; exit}'
+}
+
+# Mean brightness of the screen, 0 to 1.
+screen_mean() {
+  import -window root "$scratch/screen.png" && convert "$scratch/screen.png" -format '%[fx:mean]' info:
+}
+
+# Waits (at most five seconds) until the focus is on the given window.
+wait_for_focus() {
+  for _ in $(seq 50); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Space flips the drawing: the screen's brightness changes the expected way.
+check_space() {
+  local label=$1 before after
+  before=$(screen_mean)
+  xdotool key space
+  sleep 1
+  after=$(screen_mean)
+  awk -v a="$before" -v b="$after" 'BEGIN { exit !(a != b) }' ||
+    fail "[$label] Space did not switch the drawing (mean $before, then $after)"
+}
+
+# Starts a manager and waits until it announces itself (EWMH).
+start_manager() {
+  case $1 in
+    openbox) openbox --sm-disable >"$scratch/wm.log" 2>&1 & ;;
+    icewm) icewm >"$scratch/wm.log" 2>&1 & ;;
+  esac
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  fail "[$1] the window manager did not start: $(cat "$scratch/wm.log")"
+  return 1
+}
+
+# Stops the manager.
+stop_manager() {
+  kill "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=""
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
+}
+
+# One run of the demo under the running manager.
+check_manager() {
+  local wm=$1 window="" status geometry state bypass focus
+  [ "$(current_mode)" = "1024x768_60" ] || fail "[$wm] the desktop is not at 60 Hz before the run: $(current_mode)"
+  "$planet" >"$scratch/out" 2>"$scratch/err" &
+  demo_pid=$!
+  for _ in $(seq 300); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    window=$(xdotool search --name '^test$' 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    wait "$demo_pid"
+    fail "[$wm] no window; status $?: $(cat "$scratch/out" "$scratch/err")"
+    demo_pid=""
+    return
+  fi
+  sleep 2
+  [ "$(xdotool search --name '^test$' | wc -l)" -eq 1 ] || fail "[$wm] more than one window named test"
+  state=$(xprop -id "$window" _NET_WM_STATE)
+  case "$state" in *_NET_WM_STATE_FULLSCREEN*) ;; *) fail "[$wm] the manager does not show it full screen: $state" ;; esac
+  bypass=$(xprop -id "$window" _NET_WM_BYPASS_COMPOSITOR)
+  case "$bypass" in *"= 1") ;; *) fail "[$wm] no compositor bypass: $bypass" ;; esac
+  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y " " w "x" h}')
+  [ "$geometry" = "0,0 1024x768" ] || fail "[$wm] window at $geometry, not covering the screen (0,0 1024x768)"
+  focus=$(xdotool getwindowfocus)
+  [ "$focus" = "$window" ] || fail "[$wm] the focus is on $focus, not on the window $window"
+  [ "$(current_mode)" = "1024x768_100" ] || fail "[$wm] the mode is $(current_mode), not 1024x768_100"
+  check_space "$wm"
+
+  # Another program takes the focus, then the user comes back.
+  "$thief" >"$scratch/thief.out" 2>&1 &
+  thief_pid=$!
+  local thief_window=""
+  for _ in $(seq 50); do
+    thief_window=$(xdotool search --name '^focus thief$' 2>/dev/null | head -n1)
+    [ -n "$thief_window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$thief_window" ] || ! wait_for_focus "$thief_window"; then
+    fail "[$wm] the other window did not get the focus (focus on $(xdotool getwindowfocus))"
+  fi
+  sleep 1
+  kill -0 "$demo_pid" 2>/dev/null || fail "[$wm] the demo ended when it lost the focus"
+  kill "$thief_pid" 2>/dev/null
+  wait "$thief_pid" 2>/dev/null
+  thief_pid=""
+  xdotool windowactivate "$window" 2>/dev/null
+  wait_for_focus "$window" || fail "[$wm] the focus did not come back (on $(xdotool getwindowfocus))"
+  sleep 0.5
+  state=$(xprop -id "$window" _NET_WM_STATE)
+  case "$state" in *_NET_WM_STATE_FULLSCREEN*) ;; *) fail "[$wm] not full screen after the focus came back: $state" ;; esac
+  check_space "$wm, focus back"
+
+  xdotool key Escape
+  for _ in $(seq 100); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$demo_pid" 2>/dev/null; then
+    fail "[$wm] still running 10 s after Escape"
+    kill "$demo_pid"
+  fi
+  wait "$demo_pid"
+  status=$?
+  demo_pid=""
+  [ "$status" -eq 0 ] || fail "[$wm] exit status $status after Escape"
+  [ ! -s "$scratch/out" ] || fail "[$wm] unexpected output: $(cat "$scratch/out")"
+  local restored=""
+  for _ in $(seq 50); do
+    [ "$(current_mode)" = "1024x768_60" ] && restored=1 && break
+    sleep 0.1
+  done
+  [ -n "$restored" ] || fail "[$wm] the desktop's 60 Hz is not back: $(current_mode)"
+  echo "[$wm] window $geometry, $state, bypass $bypass; focus $focus; exit $status"
+}
+
+for wm in openbox icewm; do
+  if start_manager "$wm"; then
+    check_manager "$wm"
+  fi
+  stop_manager
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all window-manager checks passed"

@@ -39,3 +39,9 @@ bool takeCloseRequest();
 // Puts the desktop's display mode back if this process changed it. Safe to call
 // more than once; does nothing when the mode was never changed.
 void restoreDesktopMode();
+
+// Asks after the display-mode watcher without waiting (one poll): one that has
+// ended while our mode is in effect is started again, or the desktop's mode is
+// put back. The message pump calls it, so an ended watcher is noticed within
+// a frame.
+void x11CheckModeWatcher();

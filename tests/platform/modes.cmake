@@ -8,14 +8,17 @@ set(MODES_WITH_XORG_DUMMY ${CMAKE_SOURCE_DIR}/tests/support/with-xorg-dummy.sh)
 set(MODES_XORG_CONFIG ${CMAKE_CURRENT_SOURCE_DIR}/modes_xorg_dummy.conf)
 
 add_executable(modes_unit_test modes_unit_test.cpp)
+add_dependencies(modes_unit_test platform_test_watcher)
 target_link_libraries(modes_unit_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_unit_test COMMAND modes_unit_test)
 
 add_executable(modes_no_display_test modes_no_display_test.cpp)
+add_dependencies(modes_no_display_test platform_test_watcher)
 target_link_libraries(modes_no_display_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_no_display_test COMMAND modes_no_display_test)
 
 add_executable(modes_xvfb_test modes_xvfb_test.cpp)
+add_dependencies(modes_xvfb_test platform_test_watcher)
 target_link_libraries(modes_xvfb_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_xvfb_test COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh
   $<TARGET_FILE:modes_xvfb_test>)
@@ -23,9 +26,11 @@ add_test(NAME platform_modes_xvfb_test COMMAND ${CMAKE_SOURCE_DIR}/tests/support
 # Programs the Xorg tests start: one that sets 100 Hz and ends a given way,
 # and the shell itself with its default handlers.
 add_executable(modes_child modes_child.cpp)
+add_dependencies(modes_child platform_test_watcher)
 target_link_libraries(modes_child PRIVATE platform_linux)
 
 add_executable(modes_xorg_test modes_xorg_test.cpp)
+add_dependencies(modes_xorg_test platform_test_watcher)
 target_link_libraries(modes_xorg_test PRIVATE platform_linux GTest::gtest GTest::gtest_main
   ${X11_XTest_LIB} ${X11_Xrandr_LIB})
 target_compile_definitions(modes_xorg_test PRIVATE MODES_CHILD_PATH="$<TARGET_FILE:modes_child>")
@@ -33,6 +38,7 @@ add_dependencies(modes_xorg_test modes_child)
 if(TARGET shell)
   add_executable(modes_shell_child modes_shell_child.cpp)
   target_link_libraries(modes_shell_child PRIVATE shell platform_linux)
+  add_dependencies(modes_shell_child platform_test_watcher)
   target_compile_definitions(modes_xorg_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
   add_dependencies(modes_xorg_test modes_shell_child)
 endif()

@@ -32,15 +32,17 @@ void sleepOneMillisecond() {
     nanosleep(&delay, nullptr);
 }
 
-// Sets the first enumerated mode at 100 Hz; false when there is none.
+// Sets the screen's size at 100 Hz, as the shell picks it; false when there is none.
 bool setHundredHertz() {
+    DWORD width = static_cast<DWORD>(GetSystemMetrics(SM_CXSCREEN));
+    DWORD height = static_cast<DWORD>(GetSystemMetrics(SM_CYSCREEN));
     for (DWORD i = 0;; ++i) {
         DEVMODEA mode = {};
         mode.dmSize = sizeof mode;
         if (!EnumDisplaySettingsA(nullptr, i, &mode)) {
             return false;
         }
-        if (mode.dmDisplayFrequency == 100) {
+        if (mode.dmPelsWidth == width && mode.dmPelsHeight == height && mode.dmDisplayFrequency == 100) {
             return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
         }
     }

@@ -275,26 +275,27 @@ protected:
     Display* display = nullptr;
 };
 
-TEST_F(ModesOnXorg, EnumeratesTheModesInXRandROrderWithWholeRates) {
-    std::vector<ServerMode> server = serverModes(display);
-    ASSERT_EQ(server.size(), 5u) << "the config offers five modes";
-    std::vector<DWORD> rates1024;
-    for (DWORD i = 0; i < server.size(); ++i) {
+TEST_F(ModesOnXorg, EnumeratesInAWindowsDriversOrderWithWholeRates) {
+    // XRandR lists 1024x768 at 60, 120, 100, 75 Hz, then 800x600; a Windows
+    // driver lists by width, height, then rate. The modelines run at 99.66,
+    // 59.92, 74.90, 99.97 and 119.80 Hz.
+    ASSERT_EQ(serverModes(display).size(), 5u) << "the config offers five modes";
+    struct Listed {
+        DWORD width, height, rate;
+    } expected[] = {{800, 600, 100}, {1024, 768, 60}, {1024, 768, 75}, {1024, 768, 100}, {1024, 768, 120}};
+    DWORD index = 0;
+    for (const Listed& want : expected) {
         DEVMODEA mode = blankMode();
-        ASSERT_TRUE(EnumDisplaySettingsA(nullptr, i, &mode)) << i;
-        EXPECT_EQ(mode.dmPelsWidth, server[i].width) << server[i].name;
-        EXPECT_EQ(mode.dmPelsHeight, server[i].height) << server[i].name;
-        EXPECT_EQ(mode.dmDisplayFrequency, static_cast<DWORD>(std::lround(server[i].rate))) << server[i].name;
+        ASSERT_TRUE(EnumDisplaySettingsA(nullptr, index, &mode)) << index;
+        EXPECT_EQ(mode.dmPelsWidth, want.width) << index;
+        EXPECT_EQ(mode.dmPelsHeight, want.height) << index;
+        EXPECT_EQ(mode.dmDisplayFrequency, want.rate) << index;
         EXPECT_EQ(mode.dmBitsPerPel, 24u);
         EXPECT_EQ(mode.dmDisplayFlags, 0u);
-        if (mode.dmPelsWidth == 1024) {
-            rates1024.push_back(mode.dmDisplayFrequency);
-        }
+        ++index;
     }
     DEVMODEA past = blankMode();
-    EXPECT_FALSE(EnumDisplaySettingsA(nullptr, static_cast<DWORD>(server.size()), &past));
-    // The modelines run at 59.92, 119.80, 99.97 and 74.90 Hz.
-    EXPECT_EQ(rates1024, (std::vector<DWORD>{60, 120, 100, 75}));
+    EXPECT_FALSE(EnumDisplaySettingsA(nullptr, index, &past));
 }
 
 TEST_F(ModesOnXorg, CurrentSettingsAreTheDesktopsMode) {
@@ -526,14 +527,20 @@ class ModesWithAddedTimings : public ModesOnXorg {
 protected:
     void TearDown() override {
         if (display) {
-            RROutput output = XRRGetOutputPrimary(display, DefaultRootWindow(display));
-            for (RRMode mode : added) {
-                XRRDeleteOutputMode(display, output, mode);
-                XRRDestroyMode(display, mode);
-            }
-            XSync(display, False);
+            removeAddedModes();
         }
         ModesOnXorg::TearDown();
+    }
+
+    // Takes the added modes off the output and out of the server.
+    void removeAddedModes() {
+        RROutput output = XRRGetOutputPrimary(display, DefaultRootWindow(display));
+        for (RRMode mode : added) {
+            XRRDeleteOutputMode(display, output, mode);
+            XRRDestroyMode(display, mode);
+        }
+        added.clear();
+        XSync(display, False);
     }
 
     // Adds a mode 480 lines high with 500 lines in all (by default 640 wide
@@ -565,8 +572,21 @@ protected:
     std::vector<RRMode> added;
 };
 
+// The 640x480 records the layer enumerates, in its order.
+std::vector<DEVMODEA> enumerated640() {
+    std::vector<DEVMODEA> found;
+    DEVMODEA mode = blankMode();
+    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i, mode = blankMode()) {
+        if (mode.dmPelsWidth == 640) {
+            found.push_back(mode);
+        }
+    }
+    return found;
+}
+
 TEST_F(ModesWithAddedTimings, RatesRoundToTheNearestHertzAndFollowTheScanFlags) {
-    // 800 x 500 totals: 24 MHz is exactly 60 frames a second.
+    // 800 x 500 totals: 24 MHz is exactly 60 frames a second. One mode at a
+    // time, since modes of equal rate are listed once.
     struct Case {
         const char* name;
         unsigned long dotClock;
@@ -584,27 +604,48 @@ TEST_F(ModesWithAddedTimings, RatesRoundToTheNearestHertzAndFollowTheScanFlags) 
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(addMode(c.name, c.dotClock, c.flags)) << c.name;
+        std::vector<DEVMODEA> found = enumerated640();
+        ASSERT_EQ(found.size(), 1u) << c.name;
+        EXPECT_EQ(found[0].dmDisplayFrequency, c.rate) << c.name;
+        EXPECT_EQ(found[0].dmDisplayFlags, c.displayFlags) << c.name;
+        // The enumerated record finds its own mode.
+        EXPECT_EQ(ChangeDisplaySettingsA(&found[0], CDS_TEST), DISP_CHANGE_SUCCESSFUL) << c.name;
+        removeAddedModes();
     }
-    int matched = 0;
-    DEVMODEA mode = blankMode();
-    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i, mode = blankMode()) {
-        if (mode.dmPelsWidth != 640) {
-            continue;
-        }
-        ASSERT_LT(matched, 7) << "more 640x480 modes than were added";
-        const Case& c = cases[matched++];  // added modes keep their order
-        EXPECT_EQ(mode.dmDisplayFrequency, c.rate) << c.name;
-        EXPECT_EQ(mode.dmDisplayFlags, c.displayFlags) << c.name;
-        // The enumerated record finds its own mode, and by value the flags count.
-        EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_TEST), DISP_CHANGE_SUCCESSFUL) << c.name;
-    }
-    EXPECT_EQ(matched, 7);
+}
 
-    DEVMODEA interlaced = requestFor(640, 480, 120);
+TEST_F(ModesWithAddedTimings, EqualKeysAreListedOnceAndInterlacedAfterProgressive) {
+    // Added in this order; listed by rate, progressive first, 59.95 Hz once
+    // with 60.00 Hz (the first added stands for both).
+    ASSERT_TRUE(addMode("t-75", 30000000, 0));
+    ASSERT_TRUE(addMode("t-60i", 12000000, RR_Interlace));
+    ASSERT_TRUE(addMode("t-60", 24000000, 0));
+    ASSERT_TRUE(addMode("t-59.95", 23980000, 0));
+    ASSERT_TRUE(addMode("t-50", 20000000, 0));
+    std::vector<DEVMODEA> found = enumerated640();
+    ASSERT_EQ(found.size(), 4u);
+    DWORD rates[] = {50, 60, 60, 75};
+    DWORD flags[] = {0, 0, DM_INTERLACED, 0};
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].dmDisplayFrequency, rates[i]) << i;
+        EXPECT_EQ(found[i].dmDisplayFlags, flags[i]) << i;
+    }
+    EXPECT_EQ(found[1].dmReserved1, static_cast<DWORD>(added[2])) << "not the first of the two 60 Hz modes";
+    // The 640 modes come before every wider one.
+    DEVMODEA first = blankMode();
+    ASSERT_TRUE(EnumDisplaySettingsA(nullptr, 0, &first));
+    EXPECT_EQ(first.dmPelsWidth, 640u);
+
+    DEVMODEA interlaced = requestFor(640, 480, 60);
     interlaced.dmFields |= DM_DISPLAYFLAGS;
     interlaced.dmDisplayFlags = DM_INTERLACED;
     EXPECT_EQ(ChangeDisplaySettingsA(&interlaced, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
-    interlaced.dmDisplayFlags = 0;  // progressive at 120 Hz is not offered
+    interlaced.dmFields &= ~DM_DISPLAYFREQUENCY;
+    interlaced.dmDisplayFrequency = 75;  // ignored without its field
+    EXPECT_EQ(ChangeDisplaySettingsA(&interlaced, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
+    interlaced = requestFor(640, 480, 75);
+    interlaced.dmFields |= DM_DISPLAYFLAGS;
+    interlaced.dmDisplayFlags = DM_INTERLACED;  // interlaced at 75 Hz is not offered
     EXPECT_EQ(ChangeDisplaySettingsA(&interlaced, CDS_TEST), DISP_CHANGE_BADMODE);
 }
 
@@ -621,7 +662,8 @@ TEST_F(ModesWithAddedTimings, AChangeTheServerRefusesFailsAndLeavesTheDesktopAlo
     ASSERT_LT(maxWidth, 65000);
     ASSERT_TRUE(addMode("t-too-wide", 200000000, 0, static_cast<unsigned>(maxWidth) + 8));
     DEVMODEA tooWide = requestFor(static_cast<DWORD>(maxWidth) + 8, 480, 0);
-    EXPECT_EQ(ChangeDisplaySettingsA(&tooWide, CDS_TEST), DISP_CHANGE_SUCCESSFUL);  // offered, so it passes the test
+    // Offered, but the test answers as the change does.
+    EXPECT_EQ(ChangeDisplaySettingsA(&tooWide, CDS_TEST), DISP_CHANGE_FAILED);
     EXPECT_EQ(ChangeDisplaySettingsA(&tooWide, CDS_FULLSCREEN), DISP_CHANGE_FAILED);
     EXPECT_TRUE(atDesktopMode(display)) << serverState(display).mode.name;
     // And the layer still works afterwards.

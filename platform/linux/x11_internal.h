@@ -29,7 +29,8 @@ unsigned long x11DisplayGeneration();
 // null when none loads. Free it with XFreeFont.
 XFontStruct* x11LoadSystemFont(Display* display);
 
-// Installs SIGINT, SIGTERM and SIGHUP handlers that only set a flag.
+// Installs SIGINT, SIGTERM and SIGHUP handlers that only set a flag; a signal
+// inherited as ignored stays ignored.
 void installCloseSignals();
 
 // True once after one of those signals arrived; PeekMessageA turns it into a
@@ -45,3 +46,7 @@ void restoreDesktopMode();
 // put back. The message pump calls it, so an ended watcher is noticed within
 // a frame.
 void x11CheckModeWatcher();
+
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on
+// /dev/null. Runs at static initialisation and before the X connection opens.
+void x11OpenStandardDescriptors();

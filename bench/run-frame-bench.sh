@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${FRAME_BENCH_BUILD:-build}
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target frame_bench frame_bench_demo frame_bench_baseline
 mkdir -p docs

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 compiler=x86_64-w64-mingw32-g++
 if ! command -v "$compiler" >/dev/null 2>&1; then
-  bash scripts/install-deps.sh
+  bash scripts/install-deps.sh windows
 fi
 if ! command -v "$compiler" >/dev/null 2>&1; then
   echo "check-windows: FAILED: $compiler not found (package g++-mingw-w64-x86-64)" >&2

@@ -12,7 +12,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   extra=(-DPLANET_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANET_BUILD_BENCH=OFF)
 fi
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run test
 cmake -S . -B "$build" "${extra[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

@@ -29,7 +29,7 @@ if [ "$(id -u)" -ne 0 ]; then
   run_without "Xorg with the dummy driver needs root here"
 fi
 if ! command -v Xorg >/dev/null 2>&1; then
-  run_without "Xorg is not installed (scripts/install-deps.sh installs xserver-xorg-core)"
+  run_without "Xorg is not installed (bash scripts/install-deps.sh test installs xserver-xorg-core)"
 fi
 if ! ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1; then
   run_without "the dummy video driver is not installed (xserver-xorg-video-dummy)"

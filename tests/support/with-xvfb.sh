@@ -11,7 +11,7 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "with-xvfb.sh: Xvfb is not installed (scripts/install-deps.sh installs it)" >&2
+  echo "with-xvfb.sh: Xvfb is not installed (bash scripts/install-deps.sh run installs it)" >&2
   exit 2
 fi
 

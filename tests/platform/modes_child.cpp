@@ -1,6 +1,6 @@
 // A program that sets the 100 Hz mode and then ends one particular way, for
 // the tests that check that the desktop's mode comes back however it ends.
-//   modes_child term|kill|abort|exit|lost-connection
+//   modes_child term|kill|abort|exit|lost-connection|x-error
 // It prints "changed" on stdout once the mode is set; the ways that end by
 // themselves first wait for a byte (or end-of-file) on stdin, so the test can
 // look at the changed mode. Then:
@@ -10,6 +10,8 @@
 //   abort            aborts
 //   exit             exits with status 3 without restoring (atexit does it)
 //   lost-connection  breaks its X connection; Xlib then ends the process
+//   x-error          makes a request that fails, with Xlib's default error
+//                    handler in place: it prints the error and exits 1
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -89,6 +91,12 @@ int main(int argc, char** argv) {
         shutdown(ConnectionNumber(display), SHUT_RDWR);
         XSync(display, False);
         return 1;
+    }
+    if (std::strcmp(how, "x-error") == 0) {
+        Display* display = x11Display();
+        XMapWindow(display, 0x1);  // no such window: BadWindow
+        XSync(display, False);
+        return 4;
     }
     std::fprintf(stderr, "modes_child: unknown way to end: %s\n", how);
     ChangeDisplaySettingsA(nullptr, 0);

@@ -4,6 +4,10 @@
 #   modes_xvfb_test        enumeration and CDS_TEST on Xvfb (0 Hz modes)
 #   modes_xorg_test        real mode changes on Xorg with the dummy driver,
 #                          and the mode coming back however a program ends
+#   modes_desktop_test     the shell on desktops as users have them: two
+#                          monitors, a server that prefers 120 Hz, closed
+#                          streams, a watcher that cannot start or dies,
+#                          ignored signals, the server going away
 set(MODES_WITH_XORG_DUMMY ${CMAKE_SOURCE_DIR}/tests/support/with-xorg-dummy.sh)
 set(MODES_XORG_CONFIG ${CMAKE_CURRENT_SOURCE_DIR}/modes_xorg_dummy.conf)
 
@@ -49,3 +53,31 @@ set_tests_properties(platform_modes_unit_test platform_modes_no_display_test pla
   platform_modes_xorg_test PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2")
 # Only one test at a time drives a real Xorg's modes from this tree.
 set_tests_properties(platform_modes_xorg_test PROPERTIES RESOURCE_LOCK xorg_dummy_modes)
+
+# The same server, but preferring (and starting at) 1024x768 at 120 Hz: the
+# first mode of the Modes line is the preferred one.
+file(READ ${MODES_XORG_CONFIG} MODES_XORG_CONFIG_TEXT)
+string(REPLACE "Modes \"1024x768_60\" \"1024x768_75\" \"1024x768_100\" \"1024x768_120\""
+  "Modes \"1024x768_120\" \"1024x768_60\" \"1024x768_75\" \"1024x768_100\""
+  MODES_XORG_CONFIG_120 "${MODES_XORG_CONFIG_TEXT}")
+if(MODES_XORG_CONFIG_120 STREQUAL MODES_XORG_CONFIG_TEXT)
+  message(FATAL_ERROR "modes_xorg_dummy.conf: its Modes line changed; update modes.cmake")
+endif()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_120.conf "${MODES_XORG_CONFIG_120}")
+
+if(TARGET modes_shell_child)
+  add_executable(modes_desktop_test modes_desktop_test.cpp)
+  add_dependencies(modes_desktop_test platform_test_watcher modes_shell_child)
+  target_link_libraries(modes_desktop_test PRIVATE platform_linux GTest::gtest GTest::gtest_main
+    ${X11_XTest_LIB} ${X11_Xrandr_LIB})
+  target_compile_definitions(modes_desktop_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
+  # The server-end case stops its server, so it has one of its own.
+  add_test(NAME platform_modes_desktop_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
+    $<TARGET_FILE:modes_desktop_test> --gtest_filter=-*Preferred*:*ServerThatGoesAway*)
+  add_test(NAME platform_modes_preferred_120_test COMMAND ${MODES_WITH_XORG_DUMMY}
+    ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_120.conf $<TARGET_FILE:modes_desktop_test> --gtest_filter=*Preferred*)
+  add_test(NAME platform_modes_server_end_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
+    $<TARGET_FILE:modes_desktop_test> --gtest_filter=*ServerThatGoesAway*)
+  set_tests_properties(platform_modes_desktop_test platform_modes_preferred_120_test platform_modes_server_end_test
+    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes)
+endif()

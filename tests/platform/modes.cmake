@@ -81,3 +81,11 @@ if(TARGET modes_shell_child)
   set_tests_properties(platform_modes_desktop_test platform_modes_preferred_120_test platform_modes_server_end_test
     PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes)
 endif()
+
+# The installed layout, and the installed program finding its watcher.
+if(TARGET planet_demo)
+  add_test(NAME platform_install_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
+    bash ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(platform_install_test PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2"
+    RESOURCE_LOCK xorg_dummy_modes)
+endif()

@@ -254,6 +254,7 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (takeMessage(messageState.posted, msg, window, filterMin, filterMax, remove)) {
         return TRUE;
     }
+    x11CheckModeWatcher();
     // A window whose pixel format never came is made now, so it shows and gets input.
     x11RealizePendingWindows();
     pumpXEvents();

@@ -7,6 +7,8 @@
 //   process), parents and child windows, menus, icons from resources, window
 //   styles other than a borderless top-level (every window is borderless), the
 //   creation parameter, and any screen but the default one.
+// Positions are Windows' screen coordinates: (0, 0) is the primary monitor's
+// top-left corner (x11_monitors.h), wherever it sits on the root window.
 //
 // One X window per window: a window of a CS_OWNDC class (one that will carry a
 // pixel format) is made on the server when its format is set, on the visual
@@ -612,14 +614,18 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
         !x11RealizeWindow(record, nullptr)) {
         return FALSE;
     }
+    X11Monitor primary = {};
+    x11PrimaryMonitor(true, &primary);
     x11BeginErrorTrap(display);
-    XMoveResizeWindow(display, record->xWindow, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XMoveResizeWindow(display, record->xWindow, x + primary.x, y + primary.y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
     requestFullScreenWhenCovering(display, record, x, y, width, height);
     return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
 }
 
-// The window's rectangle in root (screen) coordinates, as the window manager
-// placed it. A full-screen window found off its monitor is asked back onto it.
+// The window's rectangle in screen coordinates (the primary monitor's corner is
+// 0, 0), as the window manager placed it. A full-screen window found off its
+// monitor is asked back onto it.
 BOOL GetWindowRect(HWND window, RECT* rect) {
     Display* display = x11Display();
     WindowRecord* record = x11WindowRecord(window);
@@ -634,25 +640,26 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
         !readRootRectangle(display, record->xWindow, &x, &y, &width, &height)) {
         return FALSE;
     }
-    rect->left = x;
-    rect->top = y;
-    rect->right = x + static_cast<LONG>(width);
-    rect->bottom = y + static_cast<LONG>(height);
+    X11Monitor primary = {};
+    x11PrimaryMonitor(false, &primary);
+    rect->left = x - primary.x;
+    rect->top = y - primary.y;
+    rect->right = rect->left + static_cast<LONG>(width);
+    rect->bottom = rect->top + static_cast<LONG>(height);
     return TRUE;
 }
 
-// Screen width and height of the default screen; 0 for anything else.
+// Width and height of the primary monitor; 0 for anything else.
 int GetSystemMetrics(int index) {
-    Display* display = x11Display();
-    if (!display) {
+    X11Monitor primary = {};
+    if (!x11PrimaryMonitor(true, &primary)) {
         return 0;
     }
-    int screen = DefaultScreen(display);
     switch (index) {
         case SM_CXSCREEN:
-            return DisplayWidth(display, screen);
+            return primary.width;
         case SM_CYSCREEN:
-            return DisplayHeight(display, screen);
+            return primary.height;
         default:
             return 0;
     }

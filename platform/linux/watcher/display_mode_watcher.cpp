@@ -10,7 +10,8 @@
 // changed it again. End-of-file on the socket, or the parent-death signal with
 // a new parent id, means the parent is gone; if the last state was 'C' (the
 // state at start), the configuration is put back when it differs. The watcher
-// also exits when its own X connection breaks.
+// also exits when its own X connection breaks. It speaks (on the standard
+// error it shares with the program) only when a restore fails.
 
 #include <poll.h>
 #include <signal.h>
@@ -59,9 +60,9 @@ int onXError(Display*, XErrorEvent* event) {
     return 0;
 }
 
-// The server has gone, and the display mode with it: nothing left to do.
+// The server has gone, and the display mode with it: nothing left to do, and
+// nothing to say (the program reports the lost connection itself).
 int onXIOError(Display*) {
-    say("lost the X connection; exiting");
     _exit(0);
 }
 
@@ -145,9 +146,8 @@ int restoreDesktop(Display* display) {
         watcher.firstError = Success;
         bool applied = applyCrtcConfig(display, resources, watcher.desktop);
         XSync(display, False);
-        if (applied && watcher.firstError == Success) {
-            say("restored the desktop's display mode");
-        } else {
+        // Silent when it worked: the program's own end says what happened.
+        if (!applied || watcher.firstError != Success) {
             say("could not restore the desktop's display mode");
             status = 1;
         }

@@ -94,16 +94,19 @@ void reapWatcher() {
 
 // Starts the watcher; it holds the other end of a socket that only we hold, so
 // it sees end-of-file when we are gone.
-bool modeWatcherStart(Display* display, const CrtcConfig& desktop, bool armed, char* why, size_t size) {
+bool modeWatcherStart(Display* display, const DesktopConfig& desktop, bool armed, char* why, size_t size) {
     char path[PATH_MAX + 64];
     if (!findWatcher(path, sizeof path)) {
         std::snprintf(why, size, "%s is not installed next to the program", kWatcherName);
         return false;
     }
-    char config[512], parent[32];
-    if (!formatCrtcConfig(desktop, config, sizeof config)) {
-        std::snprintf(why, size, "the desktop's display configuration is too large for it");
-        return false;
+    // One --restore CONFIG per CRTC of the desktop.
+    char configs[kMaxDesktopCrtcs][512], parent[32];
+    for (int i = 0; i < desktop.count; ++i) {
+        if (!formatCrtcConfig(desktop.crtcs[i], configs[i], sizeof configs[i])) {
+            std::snprintf(why, size, "the desktop's display configuration is too large for it");
+            return false;
+        }
     }
     std::snprintf(parent, sizeof parent, "%ld", static_cast<long>(getpid()));
     int ends[2];
@@ -141,10 +144,19 @@ bool modeWatcherStart(Display* display, const CrtcConfig& desktop, bool armed, c
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    char* displayName = DisplayString(display);
-    char* argv[] = {path,           const_cast<char*>("--display"), displayName, const_cast<char*>("--parent"),
-                    parent,         const_cast<char*>("--fd"),      const_cast<char*>("3"),
-                    const_cast<char*>("--restore"), config,        nullptr};
+    char* argv[8 + 2 * kMaxDesktopCrtcs] = {path,
+                                            const_cast<char*>("--display"),
+                                            DisplayString(display),
+                                            const_cast<char*>("--parent"),
+                                            parent,
+                                            const_cast<char*>("--fd"),
+                                            const_cast<char*>("3")};
+    int argc = 7;
+    for (int i = 0; i < desktop.count; ++i) {
+        argv[argc++] = const_cast<char*>("--restore");
+        argv[argc++] = configs[i];
+    }
+    argv[argc] = nullptr;
     pid_t pid = 0;
     int error = posix_spawn(&pid, path, &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);

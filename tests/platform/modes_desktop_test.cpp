@@ -286,6 +286,19 @@ TEST_P(TwoMonitors, AfterSigkillTheWatcherBringsBothBack) {
     EXPECT_TRUE(waitUntil(5, [&] { return !watcherOf(child.pid); }));
 }
 
+TEST_P(TwoMonitors, TheWatcherPutsBackEveryMonitorOfTheDesktop) {
+    // As Windows' return to the registry's modes does: a monitor changed while
+    // the program ran comes back too.
+    startOnPrimary(&child);
+    ASSERT_TRUE(xrandr("--addmode DUMMY1 1024x768_100"));
+    ASSERT_TRUE(xrandr("--output DUMMY1 --mode 1024x768_100"));
+    kill(child.pid, SIGKILL);
+    int status = finishChild(&child, 10);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << std::hex << status;
+    EXPECT_TRUE(waitUntil(5, [&] { return bothBack(); })) << outputState(display, "DUMMY1").mode;
+    xrandr("--delmode DUMMY1 1024x768_100");
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, TwoMonitors,
                          testing::Values(Layout{"primary_left", "--right-of", 0, 1024},
                                          Layout{"primary_right", "--left-of", 1024, 0}),

@@ -90,6 +90,32 @@ void reapWatcher() {
     }
 }
 
+// Waits (at most five seconds) for the watcher's one byte saying that it has
+// its own X connection and so can restore; a watcher that ends or stays
+// silent is reaped, and the reason written to why.
+bool awaitReady(char* why, size_t size) {
+    pollfd watched = {modeWatcher.socket, POLLIN, 0};
+    timespec start = {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now = {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long left = 5000 - ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+        int ready = left > 0 ? poll(&watched, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        char byte = 0;
+        if (ready > 0 && recv(modeWatcher.socket, &byte, 1, MSG_DONTWAIT) == 1 && byte == 'A') {
+            return true;
+        }
+        std::snprintf(why, size, ready > 0 ? "it ended at start: it cannot open the display"
+                                           : "it did not answer within five seconds");
+        reapWatcher();
+        return false;
+    }
+}
+
 }  // namespace
 
 // Starts the watcher; it holds the other end of a socket that only we hold, so
@@ -171,6 +197,9 @@ bool modeWatcherStart(Display* display, const DesktopConfig& desktop, bool armed
     modeWatcher.socket = ends[0];
     modeWatcher.running = true;
     modeWatcher.armed = true;  // the watcher's state at start
+    if (!awaitReady(why, size)) {
+        return false;
+    }
     if (!armed && !modeWatcherTell('R')) {
         std::snprintf(why, size, "it ended at once");
         return false;
@@ -202,14 +231,19 @@ bool modeWatcherTell(char state) {
     return true;
 }
 
-// Looks once, without waiting, whether the watcher hung up. It never writes,
-// so anything readable is its end-of-file.
+// Looks once, without waiting, whether the watcher hung up. After its ready
+// byte it writes nothing, so anything readable is its end-of-file (a stray
+// byte is read and dropped).
 bool modeWatcherLost() {
     if (!modeWatcher.running) {
         return false;
     }
     pollfd watched = {modeWatcher.socket, POLLIN, 0};
     if (poll(&watched, 1, 0) <= 0 || watched.revents == 0) {
+        return false;
+    }
+    char byte = 0;
+    if (!(watched.revents & (POLLHUP | POLLERR)) && recv(modeWatcher.socket, &byte, 1, MSG_DONTWAIT) == 1) {
         return false;
     }
     reapWatcher();

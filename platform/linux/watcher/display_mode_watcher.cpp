@@ -7,8 +7,9 @@
 // Each CONFIG is one CRTC of the desktop in the form of x11_crtc_config.h, the
 // one the program changes first (it carries the desktop's screen size), then
 // the other lit ones; --restore may be given up to eight times.
-// The parent holds the only other end of the socket on fd N and writes one
-// byte per state change: 'R' after it restored the mode itself, 'C' when it
+// Once it has its X connection it writes one byte, 'A', so the parent knows
+// that it can restore. The parent holds the only other end of the socket on fd
+// N and writes one byte per state change: 'R' after it restored the mode itself, 'C' when it
 // changed it again. End-of-file on the socket, or the parent-death signal with
 // a new parent id, means the parent is gone; if the last state was 'C' (the
 // state at start), the configuration is put back when it differs. The watcher
@@ -18,6 +19,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,6 +196,10 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
+    // Ready: a parent that has gone already is noticed in the wait below.
+    char ready = 'A';
+    ssize_t sent = send(watcher.socket, &ready, 1, MSG_NOSIGNAL);
+    (void)sent;
 
     waitForParent(display);
     int status = watcher.armed ? restoreDesktop(display) : 0;

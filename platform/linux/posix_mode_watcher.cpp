@@ -90,20 +90,49 @@ void reapWatcher() {
     }
 }
 
+// Waits (at most five seconds) for the watcher's one byte saying that it has
+// its own X connection and so can restore; a watcher that ends or stays
+// silent is reaped, and the reason written to why.
+bool awaitReady(char* why, size_t size) {
+    pollfd watched = {modeWatcher.socket, POLLIN, 0};
+    timespec start = {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now = {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long left = 5000 - ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+        int ready = left > 0 ? poll(&watched, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        char byte = 0;
+        if (ready > 0 && recv(modeWatcher.socket, &byte, 1, MSG_DONTWAIT) == 1 && byte == 'A') {
+            return true;
+        }
+        std::snprintf(why, size, ready > 0 ? "it ended at start: it cannot open the display"
+                                           : "it did not answer within five seconds");
+        reapWatcher();
+        return false;
+    }
+}
+
 }  // namespace
 
 // Starts the watcher; it holds the other end of a socket that only we hold, so
 // it sees end-of-file when we are gone.
-bool modeWatcherStart(Display* display, const CrtcConfig& desktop, bool armed, char* why, size_t size) {
+bool modeWatcherStart(Display* display, const DesktopConfig& desktop, bool armed, char* why, size_t size) {
     char path[PATH_MAX + 64];
     if (!findWatcher(path, sizeof path)) {
         std::snprintf(why, size, "%s is not installed next to the program", kWatcherName);
         return false;
     }
-    char config[512], parent[32];
-    if (!formatCrtcConfig(desktop, config, sizeof config)) {
-        std::snprintf(why, size, "the desktop's display configuration is too large for it");
-        return false;
+    // One --restore CONFIG per CRTC of the desktop.
+    char configs[kMaxDesktopCrtcs][512], parent[32];
+    for (int i = 0; i < desktop.count; ++i) {
+        if (!formatCrtcConfig(desktop.crtcs[i], configs[i], sizeof configs[i])) {
+            std::snprintf(why, size, "the desktop's display configuration is too large for it");
+            return false;
+        }
     }
     std::snprintf(parent, sizeof parent, "%ld", static_cast<long>(getpid()));
     int ends[2];
@@ -141,10 +170,19 @@ bool modeWatcherStart(Display* display, const CrtcConfig& desktop, bool armed, c
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    char* displayName = DisplayString(display);
-    char* argv[] = {path,           const_cast<char*>("--display"), displayName, const_cast<char*>("--parent"),
-                    parent,         const_cast<char*>("--fd"),      const_cast<char*>("3"),
-                    const_cast<char*>("--restore"), config,        nullptr};
+    char* argv[8 + 2 * kMaxDesktopCrtcs] = {path,
+                                            const_cast<char*>("--display"),
+                                            DisplayString(display),
+                                            const_cast<char*>("--parent"),
+                                            parent,
+                                            const_cast<char*>("--fd"),
+                                            const_cast<char*>("3")};
+    int argc = 7;
+    for (int i = 0; i < desktop.count; ++i) {
+        argv[argc++] = const_cast<char*>("--restore");
+        argv[argc++] = configs[i];
+    }
+    argv[argc] = nullptr;
     pid_t pid = 0;
     int error = posix_spawn(&pid, path, &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
@@ -159,6 +197,9 @@ bool modeWatcherStart(Display* display, const CrtcConfig& desktop, bool armed, c
     modeWatcher.socket = ends[0];
     modeWatcher.running = true;
     modeWatcher.armed = true;  // the watcher's state at start
+    if (!awaitReady(why, size)) {
+        return false;
+    }
     if (!armed && !modeWatcherTell('R')) {
         std::snprintf(why, size, "it ended at once");
         return false;
@@ -190,14 +231,19 @@ bool modeWatcherTell(char state) {
     return true;
 }
 
-// Looks once, without waiting, whether the watcher hung up. It never writes,
-// so anything readable is its end-of-file.
+// Looks once, without waiting, whether the watcher hung up. After its ready
+// byte it writes nothing, so anything readable is its end-of-file (a stray
+// byte is read and dropped).
 bool modeWatcherLost() {
     if (!modeWatcher.running) {
         return false;
     }
     pollfd watched = {modeWatcher.socket, POLLIN, 0};
     if (poll(&watched, 1, 0) <= 0 || watched.revents == 0) {
+        return false;
+    }
+    char byte = 0;
+    if (!(watched.revents & (POLLHUP | POLLERR)) && recv(modeWatcher.socket, &byte, 1, MSG_DONTWAIT) == 1) {
         return false;
     }
     reapWatcher();

@@ -11,8 +11,9 @@
 #include "platform/linux/x11_crtc_config.h"
 
 // Starts a watcher that restores desktop once this process has gone, armed or
-// not. False with the reason in why (one short phrase) when it cannot start.
-bool modeWatcherStart(Display* display, const CrtcConfig& desktop, bool armed, char* why, size_t size);
+// not, and waits until it has its own X connection. False with the reason in
+// why (one short phrase) when it cannot start or does not get that far.
+bool modeWatcherStart(Display* display, const DesktopConfig& desktop, bool armed, char* why, size_t size);
 
 // True while a started watcher has not been seen to go.
 bool modeWatcherRunning();

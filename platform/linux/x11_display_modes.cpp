@@ -59,7 +59,7 @@ struct DisplayModeState {
     bool changed;            // a change of ours may be in effect
     bool exitHookInstalled;  // restoreAtExit is registered with atexit
     bool watcherReasonGiven; // the line saying why the watcher cannot start was printed
-    CrtcConfig desktop;
+    DesktopConfig desktop;   // crtcs[0] is the primary's CRTC
 };
 
 DisplayModeState displayModes = {};
@@ -267,18 +267,18 @@ void restoreAtExit() {
     restoreDesktopMode();
 }
 
-// Saves the desktop's configuration of the output's CRTC once, before anything
-// of ours can change it.
+// Saves the desktop's configuration once, before anything of ours can change
+// it: the output's CRTC, then every other lit one.
 bool saveDesktop(Display* display, const OutputView& view) {
     if (!displayModes.desktopSaved) {
-        if (!readCrtcConfig(display, view.resources, view.output->crtc, &displayModes.desktop)) {
+        if (!readDesktopConfig(display, view.resources, view.output->crtc, &displayModes.desktop)) {
             return false;
         }
         displayModes.desktopSaved = true;
     }
     // Another output became primary since the desktop was saved; changing it
     // would leave two CRTCs to put back.
-    return view.output->crtc == displayModes.desktop.crtc;
+    return view.output->crtc == displayModes.desktop.crtcs[0].crtc;
 }
 
 // Makes sure a watcher runs, and is armed when a change is to follow. The first
@@ -327,7 +327,7 @@ bool buildTarget(Display* display, const OutputView& view, RRMode mode, CrtcConf
         }
     }
     // Keep the desktop's dots per millimetre.
-    const CrtcConfig& desktop = displayModes.desktop;
+    const CrtcConfig& desktop = displayModes.desktop.crtcs[0];
     target->screenWidthMm = desktop.screenWidthMm > 0 ? desktop.screenWidthMm * width / desktop.screenWidth : 0;
     target->screenHeightMm = desktop.screenHeightMm > 0 ? desktop.screenHeightMm * height / desktop.screenHeight : 0;
     target->screenWidth = width;
@@ -428,7 +428,7 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     if (modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS) {
         id = currentModeId(display, view);
         if (modeNum == ENUM_REGISTRY_SETTINGS && displayModes.desktopSaved) {
-            id = displayModes.desktop.mode;
+            id = displayModes.desktop.crtcs[0].mode;
         }
     } else if (modeNum < view.listed.size()) {
         id = view.listed[modeNum];
@@ -469,8 +469,8 @@ LONG ChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags) {
     return result;
 }
 
-// Puts the saved desktop configuration back if a change of ours may be in
-// effect, then disarms the watcher. A failure leaves the watcher armed, so it
+// Puts the saved desktop configuration back (every CRTC that differs, and the
+// screen size) if a change of ours may be in effect, then disarms the watcher. A failure leaves the watcher armed, so it
 // tries once more after we are gone.
 void restoreDesktopMode() {
     if (!displayModes.changed) {
@@ -485,15 +485,10 @@ void restoreDesktopMode() {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     bool restored = false;
     if (resources) {
-        CrtcConfig now;
-        if (readCrtcConfig(display, resources, displayModes.desktop.crtc, &now) &&
-            sameCrtcConfig(now, displayModes.desktop)) {
-            restored = true;
-        } else {
-            x11BeginErrorTrap(display);
-            restored = applyCrtcConfig(display, resources, displayModes.desktop);
-            restored = x11EndErrorTrap(display) == Success && restored;
-        }
+        bool applied = false;
+        x11BeginErrorTrap(display);
+        restored = restoreDesktopConfig(display, resources, displayModes.desktop, &applied);
+        restored = x11EndErrorTrap(display) == Success && restored;
         XRRFreeScreenResources(resources);
     }
     displayModes.changed = false;

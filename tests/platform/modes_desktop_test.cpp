@@ -18,6 +18,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/win32.h"
 #include "tests/platform/modes_xorg_support.h"
 
@@ -246,6 +247,16 @@ protected:
 };
 
 TEST_P(TwoMonitors, ThePrimaryIsTheScreen) {
+    X11Monitor monitor = {};
+    ASSERT_TRUE(queryPrimaryMonitor(display, &monitor));
+    EXPECT_EQ(monitor.x, GetParam().primaryX);
+    EXPECT_EQ(monitor.y, 0);
+    EXPECT_EQ(monitor.width, 1024);
+    EXPECT_EQ(monitor.height, 768);
+    EXPECT_EQ(monitor.monitorCount, 2);
+    // The server lists its monitors (and Xinerama screens) primary first.
+    EXPECT_EQ(monitor.xineramaIndex, 0);
+
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
     // Only the primary's five modes are listed.
@@ -284,6 +295,19 @@ TEST_P(TwoMonitors, AfterSigkillTheWatcherBringsBothBack) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << std::hex << status;
     EXPECT_TRUE(waitUntil(5, [&] { return bothBack(); })) << outputState(display, "DUMMY0").mode;
     EXPECT_TRUE(waitUntil(5, [&] { return !watcherOf(child.pid); }));
+}
+
+TEST_P(TwoMonitors, TheWatcherPutsBackEveryMonitorOfTheDesktop) {
+    // As Windows' return to the registry's modes does: a monitor changed while
+    // the program ran comes back too.
+    startOnPrimary(&child);
+    ASSERT_TRUE(xrandr("--addmode DUMMY1 1024x768_100"));
+    ASSERT_TRUE(xrandr("--output DUMMY1 --mode 1024x768_100"));
+    kill(child.pid, SIGKILL);
+    int status = finishChild(&child, 10);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << std::hex << status;
+    EXPECT_TRUE(waitUntil(5, [&] { return bothBack(); })) << outputState(display, "DUMMY1").mode;
+    xrandr("--delmode DUMMY1 1024x768_100");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TwoMonitors,

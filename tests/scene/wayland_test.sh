@@ -175,10 +175,15 @@ check_shell() {
 }
 
 for shell in desktop kiosk; do
+  before=$failures
   if start_weston "$shell"; then
     check_shell "$shell"
   fi
   stop_weston
+  if [ "$failures" -ne "$before" ]; then
+    echo "[$shell] the end of weston's log:"
+    tail -n 15 "$scratch/weston-$shell.log" 2>/dev/null
+  fi
 done
 
 if [ "$failures" -ne 0 ]; then

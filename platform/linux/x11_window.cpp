@@ -287,6 +287,10 @@ bool keepFullScreen(Display* display, WindowRecord* record, int x, int y, int wi
         x11CoversMonitor(primary, x, y, width, height)) {
         return false;
     }
+    // The cached monitor may predate a mode change of another size: ask afresh.
+    if (!x11PrimaryMonitor(true, &primary) || x11CoversMonitor(primary, x, y, width, height)) {
+        return false;
+    }
     ++record->fullScreenRenewals;
     x11RenewFullScreen(display, record->xWindow, primary);
     // Waiting keeps the next frames from asking again before the manager answers.

@@ -8,7 +8,8 @@
 # covering the screen, with the compositor bypass asked for; the window has
 # the keyboard focus; the mode is 100 Hz while it runs; Space works; another
 # window taking the focus and giving it back keeps the demo running and taking
-# keys; Escape ends it with 0 and the desktop is back at 60 Hz.
+# keys; Escape ends it with 0 and the desktop is back at 60 Hz. Then, with a
+# second monitor right of the primary, the window asks for the primary alone.
 set -uo pipefail
 planet=$1
 thief=$2
@@ -184,6 +185,45 @@ for wm in openbox icewm; do
   fi
   stop_manager
 done
+
+# Two monitors, the primary on the left: the window asks for the primary alone
+# (_NET_WM_FULLSCREEN_MONITORS names it, index 0, on all four sides) and covers
+# it; the other monitor keeps its 60 Hz.
+if xrandr --addmode DUMMY1 1024x768_60 && xrandr --output DUMMY1 --mode 1024x768_60 --right-of DUMMY0 &&
+  xrandr --output DUMMY0 --primary; then
+  if start_manager openbox; then
+    "$planet" >"$scratch/out" 2>"$scratch/err" &
+    demo_pid=$!
+    window=""
+    for _ in $(seq 300); do
+      window=$(xdotool search --name '^test$' 2>/dev/null | head -n1)
+      [ -n "$window" ] && break
+      sleep 0.1
+    done
+    sleep 2
+    if [ -z "$window" ]; then
+      fail "[two monitors] no window: $(cat "$scratch/out" "$scratch/err")"
+    else
+      monitors=$(xprop -id "$window" _NET_WM_FULLSCREEN_MONITORS)
+      case "$monitors" in *"= 0, 0, 0, 0") ;; *) fail "[two monitors] monitors asked for: $monitors" ;; esac
+      geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y " " w "x" h}')
+      [ "$geometry" = "0,0 1024x768" ] || fail "[two monitors] window at $geometry, not over the primary"
+      other=$(xrandr | awk '/^DUMMY1 / {getline; print}')
+      case "$other" in *"59.92*"*) ;; *) fail "[two monitors] the other monitor changed: $other" ;; esac
+      [ "$(current_mode)" = "1024x768_100" ] || fail "[two monitors] the primary is at $(current_mode)"
+      xdotool key Escape
+      echo "[two monitors] window $geometry, $monitors"
+    fi
+    wait "$demo_pid"
+    status=$?
+    demo_pid=""
+    [ "$status" -eq 0 ] || fail "[two monitors] exit status $status"
+  fi
+  stop_manager
+else
+  fail "[two monitors] xrandr could not switch on the second dummy output"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -80,13 +80,15 @@ stop_weston() {
 
 # What the compositor shows (the host's screen), without the frame-rate line.
 shot() {
-  DISPLAY=$host_display import -window root "$scratch/full.png" &&
+  DISPLAY=$host_display timeout 10 import -window root "$scratch/full.png" &&
     convert "$scratch/full.png" -crop 1024x728+0+40 +repage "$1"
 }
 
 # Pixels differing between two shots.
 differing() {
-  compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1
+  local count
+  count=$(compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+  case "$count" in '' | *[!0-9]*) echo 999999 ;; *) echo "$count" ;; esac
 }
 
 # Mean brightness of a shot, 0 to 1.
@@ -119,8 +121,9 @@ check_shell() {
     demo_pid=""
     return
   fi
-  [ "$(xdotool search --name '^test$' | wc -l)" -eq 1 ] || fail "[$shell] more than one window named test"
   sleep 2
+  [ "$(xdotool search --name '^test$' | wc -l)" -eq 1 ] || fail "[$shell] more than one window named test"
+  window=$(xdotool search --name '^test$' | tail -n1)
   geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
     /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y " " w "x" h}')
   [ "$geometry" = "0,0 1024x768" ] || fail "[$shell] window at $geometry, not covering the output (0,0 1024x768)"
@@ -144,6 +147,13 @@ check_shell() {
     fail "[$shell] Space did not switch to white drawing (mean $lit, then $unlit)"
   still=$(differing "$scratch/still1.png" "$scratch/still2.png")
   [ "$still" -lt 500 ] || fail "[$shell] the view moved with the mouse left alone ($still pixels differ in 1 s)"
+  # What the window holds is what the output shows, pixel for pixel in place.
+  # (import asks for a click when the window is gone, so it gets a time limit.)
+  timeout 10 import -window "$window" "$scratch/window-full.png" </dev/null &&
+    convert "$scratch/window-full.png" -crop 1024x728+0+40 +repage "$scratch/window.png"
+  local placed
+  placed=$(differing "$scratch/still2.png" "$scratch/window.png")
+  [ "$placed" -lt 500 ] || fail "[$shell] the output does not show the window at its origin ($placed pixels differ)"
 
   # A real motion, through the compositor to Xwayland's pointer.
   DISPLAY=$host_display xdotool mousemove_relative -- 60 0

@@ -120,6 +120,7 @@ check_manager() {
   fi
   sleep 2
   [ "$(xdotool search --name '^test$' | wc -l)" -eq 1 ] || fail "[$wm] more than one window named test"
+  window=$(xdotool search --name '^test$' | tail -n1)
   state=$(xprop -id "$window" _NET_WM_STATE)
   case "$state" in *_NET_WM_STATE_FULLSCREEN*) ;; *) fail "[$wm] the manager does not show it full screen: $state" ;; esac
   bypass=$(xprop -id "$window" _NET_WM_BYPASS_COMPOSITOR)

@@ -110,4 +110,15 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Re
   { cat "$build/configure.log" >&2; die "configuring the project for Windows"; }
 cmake --build "$build" -j"$jobs" || die "building the project for Windows"
 [ -f "$build/planet.exe" ] || die "$build/planet.exe was not built"
-echo "build-windows: OK: $build/planet.exe"
+
+# The program may import only Windows' own DLLs: the system's C run-time and the
+# five libraries it calls. Anything else (libstdc++, libgcc, winpthread, glew32)
+# would mean a run-time or GLEW left out of the static link.
+imports=$("$triple-objdump" -p "$build/planet.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
+for dll in $imports; do
+  case "$dll" in
+    kernel32.dll | user32.dll | gdi32.dll | opengl32.dll | glu32.dll | msvcrt.dll) ;;
+    *) die "planet.exe imports $dll, not a Windows DLL" ;;
+  esac
+done
+echo "build-windows: OK: $build/planet.exe ($(stat -c %s "$build/planet.exe") bytes; imports $(echo $imports))"

@@ -15,8 +15,8 @@
 #                             "test"; sets run_pid, and window ("" when none)
 #   wine_wait_exit SECONDS    waits for run_pid to end; sets run_status (124
 #                             when it was still running and had to be ended)
-#   wine_finish               ends this prefix's Wine processes (all started
-#                             by this test) so the next test starts clean
+#   wine_finish               waits for this prefix's Wine server to end, so
+#                             the next display test starts a fresh desktop
 # Expects $scratch (a scratch folder) and a fail function from the caller.
 
 # The prefix, and Wine without debug chatter or Mono and Gecko installer dialogs.
@@ -70,9 +70,9 @@ wine_wait_exit() {
   run_pid=""
 }
 
-# Ends the prefix's server and the processes it still holds (the desktop).
+# Ends a program this test left running, then waits for the prefix's server to
+# end (the desktop quits a moment after the last program); after 20 s it is ended.
 wine_finish() {
   if [ -n "${run_pid:-}" ] && kill -0 "$run_pid" 2>/dev/null; then kill "$run_pid" 2>/dev/null; fi
-  wineserver -k 2>/dev/null
-  wineserver -w 2>/dev/null
+  timeout 20 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
 }

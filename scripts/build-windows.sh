@@ -55,6 +55,9 @@ fetch_glew_source() {
   if [ ! -s "$apt/sources.list" ] && [ -z "$(ls -A "$apt/sources.list.d")" ]; then
     die "no apt sources found in /etc/apt to derive a deb-src entry from"
   fi
+  # Every folder apt reads or writes is the private one; as root apt would
+  # download as its own _apt user, which cannot write there, and no lock of the
+  # system's apt is taken.
   local options=(
     -o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
     -o "Dir::State=$apt/state" -o "Dir::Cache=$apt/cache"

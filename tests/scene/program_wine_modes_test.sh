@@ -39,9 +39,9 @@ server_mode() {
     inside && /\*/ { print $1; exit }'
 }
 
-# Polls for up to five seconds until the server shows the given mode.
+# Polls for up to 15 seconds until the server shows the given mode.
 wait_for_mode() {
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     [ "$(server_mode)" = "$1" ] && return 0
     sleep 0.1
   done

@@ -77,7 +77,31 @@ shoot() {
   lit_share=$(screen_fraction_above "$scratch/$name.png" 5)
   white_share=$(screen_fraction_above "$scratch/$name.png" 95)
   text_pixels=$(text_white_pixels "$scratch/$name.png")
+}
+
+# Takes screenshots until the predicate holds or the seconds are up (a loaded
+# machine may take a while for the first frame); the last one's figures stay.
+shoot_until() {
+  local name=$1 predicate=$2 seconds=$3 start=$SECONDS
+  while shoot "$name" && ! "$predicate" && [ $((SECONDS - start)) -lt "$seconds" ]; do
+    sleep 0.5
+  done
   echo "[$label] $name: lit share $lit_share, white share $white_share, text pixels $text_pixels"
+}
+
+# The screenshot shows lit, shaded planets and the white frame-rate text.
+lit_drawing() {
+  holds "$lit_share > 0.05 && $lit_share - $white_share > 0.05 && $text_pixels >= 50"
+}
+
+# The screenshot shows unlit white planets and the white frame-rate text.
+unlit_drawing() {
+  holds "$white_share > 0.05 && $lit_share - $white_share < 0.01 && $text_pixels >= 50"
+}
+
+# The planets cover a fifth more of the screen than before.
+camera_closer() {
+  holds "$white_share > 1.2 * $white_before"
 }
 
 # A good run: lit drawing with the white frame-rate line, Space, Up, then Escape.
@@ -89,28 +113,22 @@ check_run() {
     fail "[$label] no window; status $run_status: $(cat "$scratch/out" "$scratch/err")"
     return
   fi
-  sleep 2
-  shoot lit
-  holds "$lit_share > 0.05 && $lit_share - $white_share > 0.05" ||
-    fail "[$label] no lit, shaded planets (lit $lit_share, white $white_share)"
-  holds "$text_pixels >= 50" || fail "[$label] no white frame-rate text ($text_pixels white pixels)"
+  shoot_until lit lit_drawing 20
+  lit_drawing || fail "[$label] no lit, shaded planets with white frame-rate text" \
+    "(lit $lit_share, white $white_share, text pixels $text_pixels)"
 
   xdotool key space
-  sleep 1.5
-  shoot unlit
-  holds "$white_share > 0.05 && $lit_share - $white_share < 0.01" ||
-    fail "[$label] Space did not give unlit white drawing (lit $lit_share, white $white_share)"
-  holds "$text_pixels >= 50" || fail "[$label] no white frame-rate text after Space"
-  local white_before=$white_share
+  shoot_until unlit unlit_drawing 10
+  unlit_drawing || fail "[$label] Space did not give unlit white drawing with the frame-rate text" \
+    "(lit $lit_share, white $white_share, text pixels $text_pixels)"
+  white_before=$white_share
 
   # Forward is down towards the planets: they grow on the screen.
   xdotool keydown Up
   sleep 1.5
   xdotool keyup Up
-  sleep 1
-  shoot closer
-  holds "$white_share > 1.2 * $white_before" ||
-    fail "[$label] Up did not move the camera closer (white $white_before, then $white_share)"
+  shoot_until closer camera_closer 10
+  camera_closer || fail "[$label] Up did not move the camera closer (white $white_before, then $white_share)"
 
   xdotool key Escape
   wine_wait_exit 10

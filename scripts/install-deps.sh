@@ -30,8 +30,16 @@ bench_packages=(
   libbenchmark-dev gnuplot-nox
 )
 # The Windows program: the mingw-w64 cross compiler.
+# Also CMake, dpkg-dev to unpack Debian's glew source package, GoogleTest's
+# sources, Wine to run the program and its tests, and the X servers and tools
+# those tests drive.
 windows_packages=(
   g++-mingw-w64-x86-64
+  cmake make
+  dpkg-dev googletest
+  wine wine64
+  xvfb xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  imagemagick xdotool
 )
 
 list_only=0

@@ -9,6 +9,9 @@
 
 namespace {
 
+// M_PI is POSIX, not C++: mingw's strict C++17 mode does not define it.
+const double kPi = 3.14159265358979323846;
+
 // The faces in build order with their expected axes.
 struct FaceRow { int normal[3]; int normalAxis, sign, uAxis, vAxis; };
 const FaceRow faceTable[6] = {
@@ -165,7 +168,7 @@ TEST_F(FaceGridInvariants, RadiiStayInTheReliefBand) {
 }
 
 TEST_F(FaceGridInvariants, NormalsAreUnitAndFaceOutward) {
-    const double maxAngleCos = std::cos(57.0 * M_PI / 180.0);
+    const double maxAngleCos = std::cos(57.0 * kPi / 180.0);
     for (int f = 0; f < 6; ++f) {
         const FaceGrid& g = faces.grids[f];
         for (int r = 0; r < faceVertexCount; ++r) {
@@ -201,7 +204,7 @@ void samplePoint(const FaceRow& face, int r, int c, int q[3]) {
 TEST_F(FaceGridInvariants, SharedPointsAgreeAcrossFaces) {
     // Every border sample is a vertex of a neighbouring face, and every edge vertex is a vertex
     // of two faces: positions agree to the bit, edge vertex normals within 0.05 degrees.
-    const double maxAngleCos = std::cos(0.05 * M_PI / 180.0);
+    const double maxAngleCos = std::cos(0.05 * kPi / 180.0);
     int borderMatches = 0, edgeMatches = 0;
     for (int f = 0; f < 6; ++f) {
         for (int r = 0; r < faceSampleCount; ++r) {

@@ -74,13 +74,23 @@ check_run() {
     demo_pid=""
     return
   fi
-  sleep 1.5
+  # The first frame can take seconds on a loaded machine: look again until the
+  # drawing shows (or 20 s pass), then give Space the same time to take effect.
   local lit unlit
+  for _ in $(seq 40); do
+    lit=$(screen_mean)
+    awk -v m="$lit" 'BEGIN { exit !(m > 0.01) }' && break
+    sleep 0.5
+  done
+  awk -v m="$lit" 'BEGIN { exit !(m > 0.01) }' || fail "[$label] the lit screen is black (mean $lit)"
+  sleep 0.5
   lit=$(screen_mean)
   xdotool key space
-  sleep 1
-  unlit=$(screen_mean)
-  awk -v m="$lit" 'BEGIN { exit !(m > 0.01) }' || fail "[$label] the lit screen is black (mean $lit)"
+  for _ in $(seq 40); do
+    sleep 0.5
+    unlit=$(screen_mean)
+    awk -v a="$lit" -v b="$unlit" 'BEGIN { exit !(b > a) }' && break
+  done
   awk -v a="$lit" -v b="$unlit" 'BEGIN { exit !(b > a) }' ||
     fail "[$label] Space did not switch to white drawing (mean $lit, then $unlit)"
   xdotool key Escape

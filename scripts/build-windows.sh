@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program and its tests here, in build-windows/:
+#   1. installs what is missing (the mingw-w64 cross compiler, Wine, dpkg-dev);
+#   2. fetches Debian's own glew source package with apt-get source through a
+#      private apt directory whose deb-src entries are made at run time from
+#      this machine's apt sources (the system's apt state is not touched), and
+#      builds GLEW statically (GLEW_STATIC) for x86_64-w64-mingw32;
+#   3. builds GoogleTest for the same target from Debian's /usr/src/googletest;
+#   4. configures the project with cmake/mingw-w64.cmake, warnings as errors,
+#      and builds build-windows/planet.exe and the Windows tests.
+# GLEW and GoogleTest are kept in build-windows/deps/, so a second run only
+# rebuilds the project. Nothing of either is written into the source tree.
+#   scripts/build-windows.sh    exit 0 when everything is built
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/install-deps.sh windows
+
+triple=x86_64-w64-mingw32
+toolchain=$root/cmake/mingw-w64.cmake
+build=$root/build-windows
+deps=$build/deps
+glew_version=2.2.0
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+mkdir -p "$deps"
+
+# Says what failed and stops.
+die() {
+  echo "build-windows: FAILED: $*" >&2
+  exit 1
+}
+
+# Writes deb-src entries for every deb entry of this machine's apt sources, in
+# both formats apt reads (one-line lists and deb822 .sources files).
+write_deb_src_entries() {
+  local list=$1 parts=$2 file
+  : >"$list"
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    sed -n -e 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" >>"$list"
+  done
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    sed -e 's/^Types:.*/Types: deb-src/' "$file" >"$parts/$(basename "$file")"
+  done
+}
+
+# Fetches and unpacks Debian's glew source package into $1 through a private apt directory.
+fetch_glew_source() {
+  local into=$1 apt=$deps/apt
+  rm -rf "$apt"
+  mkdir -p "$apt/sources.list.d" "$apt/state/lists/partial" "$apt/cache/archives/partial" "$apt/download"
+  write_deb_src_entries "$apt/sources.list" "$apt/sources.list.d"
+  if [ ! -s "$apt/sources.list" ] && [ -z "$(ls -A "$apt/sources.list.d")" ]; then
+    die "no apt sources found in /etc/apt to derive a deb-src entry from"
+  fi
+  # Every folder apt reads or writes is the private one; as root apt would
+  # download as its own _apt user, which cannot write there, and no lock of the
+  # system's apt is taken.
+  local options=(
+    -o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
+    -o "Dir::State=$apt/state" -o "Dir::Cache=$apt/cache"
+    -o Debug::NoLocking=1 -o APT::Sandbox::User=root
+  )
+  apt-get "${options[@]}" -qq update >"$apt/update.log" 2>&1 ||
+    die "apt-get update of the private source index failed: $(tail -n1 "$apt/update.log")"
+  (cd "$apt/download" && apt-get "${options[@]}" -qq source --download-only glew) >"$apt/source.log" 2>&1 ||
+    die "apt-get source glew failed: $(tail -n1 "$apt/source.log")"
+  local dsc
+  dsc=$(ls "$apt"/download/glew_*.dsc 2>/dev/null | head -n1)
+  [ -n "$dsc" ] || die "apt-get source glew gave no .dsc"
+  rm -rf "$into"
+  dpkg-source --no-check -x "$dsc" "$into" >"$apt/unpack.log" 2>&1 ||
+    die "dpkg-source could not unpack $dsc: $(tail -n1 "$apt/unpack.log")"
+  grep -q "GLEW_MICRO = ${glew_version##*.}" "$into/config/version" &&
+    grep -q "GLEW_MINOR = $(echo "$glew_version" | cut -d. -f2)" "$into/config/version" ||
+    die "Debian's glew source is not version $glew_version"
+}
+
+# GLEW, static, with its own CMake build (its package config carries GLEW_STATIC).
+glew_prefix=$deps/glew
+if [ ! -f "$glew_prefix/lib/cmake/glew/glew-config.cmake" ]; then
+  echo "build-windows: building GLEW $glew_version for $triple from Debian's glew source package"
+  fetch_glew_source "$deps/glew-src"
+  cmake -S "$deps/glew-src/build/cmake" -B "$deps/glew-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DBUILD_UTILS=OFF \
+    -DCMAKE_INSTALL_PREFIX="$glew_prefix" >"$deps/glew-configure.log" 2>&1 ||
+    die "configuring GLEW (see $deps/glew-configure.log)"
+  cmake --build "$deps/glew-build" -j"$jobs" --target install >"$deps/glew-build.log" 2>&1 ||
+    die "building GLEW (see $deps/glew-build.log)"
+  rm -rf "$deps/glew-src" "$deps/glew-build" "$deps/apt"
+fi
+
+# GoogleTest from Debian's sources, for the Windows test programs.
+gtest_prefix=$deps/googletest
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  echo "build-windows: building GoogleTest for $triple from /usr/src/googletest"
+  [ -f /usr/src/googletest/CMakeLists.txt ] || die "/usr/src/googletest is missing (package googletest)"
+  cmake -S /usr/src/googletest -B "$deps/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
+    -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >"$deps/googletest-configure.log" 2>&1 ||
+    die "configuring GoogleTest (see $deps/googletest-configure.log)"
+  cmake --build "$deps/googletest-build" -j"$jobs" --target install >"$deps/googletest-build.log" 2>&1 ||
+    die "building GoogleTest (see $deps/googletest-build.log)"
+  rm -rf "$deps/googletest-build"
+fi
+
+echo "build-windows: building $build/planet.exe"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$glew_prefix;$gtest_prefix" -DGLEW_USE_STATIC_LIBS=ON \
+  -DPLANET_WERROR=ON -DPLANET_BUILD_BENCH=OFF >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; die "configuring the project for Windows"; }
+cmake --build "$build" -j"$jobs" || die "building the project for Windows"
+[ -f "$build/planet.exe" ] || die "$build/planet.exe was not built"
+
+# The program may import only Windows' own DLLs: the system's C run-time and the
+# five libraries it calls. Anything else (libstdc++, libgcc, winpthread, glew32)
+# would mean a run-time or GLEW left out of the static link.
+imports=$("$triple-objdump" -p "$build/planet.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
+for dll in $imports; do
+  case "$dll" in
+    kernel32.dll | user32.dll | gdi32.dll | opengl32.dll | glu32.dll | msvcrt.dll) ;;
+    *) die "planet.exe imports $dll, not a Windows DLL" ;;
+  esac
+done
+echo "build-windows: OK: $build/planet.exe ($(stat -c %s "$build/planet.exe") bytes; imports $(echo $imports))"

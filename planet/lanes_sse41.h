@@ -1,0 +1,90 @@
+#pragma once
+
+// Four-lane SSE4.1 arithmetic for the planet's batch path: the float, uint32 and double lane
+// types that noise_lanes.h and face_lanes.h are written against. Include only from a file
+// whose functions are compiled for SSE4.1 (batch_kernels_sse41.cpp); everything here has
+// internal linkage, so no SSE4.1 code can stand in for a function of another file.
+//
+// Why each operation rounds as its scalar counterpart: IEEE add, subtract, multiply, divide
+// and square root round the same in a lane as in a scalar register; there is no fused
+// multiply-add and no reciprocal or square-root estimate. The integer operations are exact
+// modulo 2^32.
+
+#include <smmintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+// Samples evaluated side by side.
+constexpr int sse41Lanes = 4;
+
+struct Sse41Float { __m128 v; };    // four floats
+struct Sse41Int { __m128i v; };     // four uint32 values
+struct Sse41Double { __m128d v; };  // two doubles: half a float vector
+
+inline Sse41Float operator+(Sse41Float a, Sse41Float b) { return {_mm_add_ps(a.v, b.v)}; }
+inline Sse41Float operator-(Sse41Float a, Sse41Float b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline Sse41Float operator*(Sse41Float a, Sse41Float b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline Sse41Float operator/(Sse41Float a, Sse41Float b) { return {_mm_div_ps(a.v, b.v)}; }
+
+inline Sse41Double operator+(Sse41Double a, Sse41Double b) { return {_mm_add_pd(a.v, b.v)}; }
+inline Sse41Double operator*(Sse41Double a, Sse41Double b) { return {_mm_mul_pd(a.v, b.v)}; }
+
+inline Sse41Int operator+(Sse41Int a, Sse41Int b) { return {_mm_add_epi32(a.v, b.v)}; }
+// The low 32 bits of each product, as the scalar uint32_t multiply gives.
+inline Sse41Int operator*(Sse41Int a, Sse41Int b) { return {_mm_mullo_epi32(a.v, b.v)}; }
+inline Sse41Int operator&(Sse41Int a, Sse41Int b) { return {_mm_and_si128(a.v, b.v)}; }
+inline Sse41Int operator^(Sse41Int a, Sse41Int b) { return {_mm_xor_si128(a.v, b.v)}; }
+// Logical shift right, as on uint32_t.
+inline Sse41Int operator>>(Sse41Int a, int n) { return {_mm_srl_epi32(a.v, _mm_cvtsi32_si128(n))}; }
+
+// The operations of the 4-lane path that are not plain operators.
+struct Sse41Lanes {
+    static constexpr int width = sse41Lanes;
+    static constexpr int halves = 2;  // double vectors per float vector
+    using Float = Sse41Float;
+    using Int = Sse41Int;
+    using Double = Sse41Double;
+
+    static Float load(const float* p) { return {_mm_loadu_ps(p)}; }
+    static void store(float* p, Float a) { _mm_storeu_ps(p, a.v); }
+    static Float splatFloat(float a) { return {_mm_set1_ps(a)}; }
+    static Int splatInt(uint32_t a) { return {_mm_set1_epi32(static_cast<int>(a))}; }
+    static Double splatDouble(double a) { return {_mm_set1_pd(a)}; }
+    static Float sqrt(Float a) { return {_mm_sqrt_ps(a.v)}; }
+
+    // Largest integer not above p as the scalar floor finds it: truncate, then step down
+    // where the truncation lies above p (negative non-integral p). Exact for |p| < 2^31:
+    // the truncation fits in 32 bits, and converts back exactly (below 2^24 it is a small
+    // integer; from 2^24 on, p is integral and the truncation is p itself).
+    static void floorCell(Float p, Int* cell, Float* floorValue) {
+        const __m128i truncated = _mm_cvttps_epi32(p.v);
+        const __m128 above = _mm_cmpgt_ps(_mm_cvtepi32_ps(truncated), p.v);
+        const __m128i floor = _mm_add_epi32(truncated, _mm_castps_si128(above));  // -1 where above
+        cell->v = floor;
+        floorValue->v = _mm_cvtepi32_ps(floor);
+    }
+
+    // Nearest float to a uint32 (SSE converts only signed values): both 16-bit halves
+    // convert exactly, scaling the high one by 2^16 is exact, and the one addition rounds
+    // the true value once, as the scalar conversion does.
+    static Float unsignedToFloat(Int h) {
+        const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(h.v, 16)), _mm_set1_ps(65536.0f));
+        const __m128 low = _mm_cvtepi32_ps(_mm_and_si128(h.v, _mm_set1_epi32(0xFFFF)));
+        return {_mm_add_ps(high, low)};
+    }
+
+    // The lanes as doubles, low half first; float to double is exact.
+    static void widen(Float a, Double wide[halves]) {
+        wide[0].v = _mm_cvtps_pd(a.v);
+        wide[1].v = _mm_cvtps_pd(_mm_movehl_ps(a.v, a.v));
+    }
+
+    // Doubles rounded to the nearest float, as the scalar conversion rounds.
+    static Float narrow(const Double wide[halves]) {
+        return {_mm_movelh_ps(_mm_cvtpd_ps(wide[0].v), _mm_cvtpd_ps(wide[1].v))};
+    }
+};
+
+}  // namespace

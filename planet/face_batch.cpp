@@ -45,15 +45,40 @@ static int wholeVectors(int n, int lanes) {
     return (n + lanes - 1) / lanes * lanes;
 }
 
-// Fills the point row of grid row r; padding lanes repeat the last sample, so that every
-// lane holds a real point.
+// The tangent coordinate and the border flag of every sample index of a padded row;
+// padding indices repeat the last sample, so that every lane holds a real point.
+struct SampleIndexTable {
+    float tangent[laneRowStride];
+    int border[laneRowStride];
+};
+
+// The table, filled on first use.
+static const SampleIndexTable& sampleIndexTable() {
+    static SampleIndexTable table;
+    static bool filled = false;
+    if (!filled) {
+        for (int c = 0; c < laneRowStride; ++c) {
+            const int g = c < faceSampleCount ? c : faceSampleCount - 1;
+            table.tangent[c] = tangentCoordinate(g);
+            table.border[c] = borderOf(g);
+        }
+        filled = true;
+    }
+    return table;
+}
+
+// Fills the point row of grid row r with the sample points of the scalar sampler.
 static void fillPointRow(const FaceAxes& axes, int r, int count) {
-    float* q[3] = {faceLaneRows.points[0], faceLaneRows.points[1], faceLaneRows.points[2]};
+    const SampleIndexTable& table = sampleIndexTable();
+    float* normal = faceLaneRows.points[axes.normalAxis];
+    float* u = faceLaneRows.points[axes.uAxis];
+    float* v = faceLaneRows.points[axes.vAxis];
+    const int plane = 100 - borderOf(r);
+    const float rowTangent = tangentCoordinate(r);
     for (int c = 0; c < count; ++c) {
-        const int g = c < faceSampleCount ? c : faceSampleCount - 1;
-        q[axes.normalAxis][c] = static_cast<float>(axes.sign * (100 - borderOf(r) - borderOf(g)));
-        q[axes.uAxis][c] = tangentCoordinate(r);
-        q[axes.vAxis][c] = tangentCoordinate(g);
+        normal[c] = static_cast<float>(axes.sign * (plane - table.border[c]));
+        u[c] = rowTangent;
+        v[c] = table.tangent[c];
     }
 }
 

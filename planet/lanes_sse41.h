@@ -52,6 +52,8 @@ struct Sse41Lanes {
     static Float splatFloat(float a) { return {_mm_set1_ps(a)}; }
     static Int splatInt(uint32_t a) { return {_mm_set1_epi32(static_cast<int>(a))}; }
     static Double splatDouble(double a) { return {_mm_set1_pd(a)}; }
+    // The high 16 bits of the unsigned product of each pair of 16-bit halves.
+    static Int mulHigh16(Int a, Int b) { return {_mm_mulhi_epu16(a.v, b.v)}; }
     static Float sqrt(Float a) { return {_mm_sqrt_ps(a.v)}; }
 
     // Largest integer not above p as the scalar floor finds it: truncate, then step down

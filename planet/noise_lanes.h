@@ -9,20 +9,19 @@
 
 #include "planet/value_noise.h"
 
-// A constant factor of foldMultiply split into the parts its four terms use, in every lane.
+// A constant factor b of foldMultiply split into the parts its terms use, in every lane.
 template <class L>
 struct FoldFactor {
-    typename L::Int whole;     // b
-    typename L::Int high;      // b >> 16
-    typename L::Int lowHalf;   // (b & 0xFFFF) >> 1
-    typename L::Int highHalf;  // b >> 17
+    typename L::Int whole;   // b
+    typename L::Int high;    // b >> 16
+    typename L::Int halves;  // 2 ((b & 0xFFFF) >> 1) in the high 16 bits, 2 (b >> 17) in the low
 };
 
 // The parts of the constant factor b.
 template <class L>
 FoldFactor<L> foldFactorOf(uint32_t b) {
-    return {L::splatInt(b), L::splatInt(b >> 16), L::splatInt((b & 0xFFFFu) >> 1),
-            L::splatInt(b >> 17)};
+    const uint32_t halves = ((((b & 0xFFFFu) >> 1) << 1) << 16) | ((b >> 17) << 1);
+    return {L::splatInt(b), L::splatInt(b >> 16), L::splatInt(halves)};
 }
 
 // The seven factors of the corner hash, split once per row rather than once per point.
@@ -45,12 +44,18 @@ HashFactors<L> hashFactorsOf() {
     return factors;
 }
 
-// foldMultiply(a, b) in every lane, for a constant b. foldMultiply is symmetric, and every
-// operation is modulo 2^32 with logical shifts, so each lane gets the scalar bits.
+// foldMultiply(a, b) in every lane, for a constant b; every operation is modulo 2^32 with
+// logical shifts, so each lane gets the scalar bits. The first two terms are as written
+// there. The last two, ((a >> 17) ((b & 0xFFFF) >> 1)) >> 14 and
+// (((a & 0xFFFF) >> 1) (b >> 17)) >> 14, come from one unsigned 16-bit high multiply: with
+// u and v below 2^15, the high 16 bits of the product (2u)(2v) are exactly (u v) >> 14. The
+// high halves of the lanes give the third term, the low halves the fourth; 2u is a half of
+// a with its lowest bit cleared, 2v a half of b.halves.
 template <class L>
 typename L::Int foldMultiplyLanes(typename L::Int a, const FoldFactor<L>& b) {
-    return a * b.whole + (a >> 16) * b.high + (((a >> 17) * b.lowHalf) >> 14) +
-           ((((a & L::splatInt(0xFFFFu)) >> 1) * b.highHalf) >> 14);
+    const typename L::Int shiftedProducts = L::mulHigh16(a & L::splatInt(0xFFFEFFFEu), b.halves);
+    return a * b.whole + (a >> 16) * b.high + (shiftedProducts >> 16) +
+           (shiftedProducts & L::splatInt(0xFFFFu));
 }
 
 // The weight t^2 (3 - 2t) of smoothLerp in every lane, in the scalar order.
@@ -63,7 +68,7 @@ typename L::Float smoothWeightLanes(typename L::Float t) {
 
 // valueNoise3(point, smoothLerp) in every lane; coordinates below 2^31 in magnitude.
 template <class L>
-typename L::Float valueNoiseLanes(const HashFactors<L>& factors, typename L::Float x,
+__attribute__((always_inline)) inline typename L::Float valueNoiseLanes(const HashFactors<L>& factors, typename L::Float x,
                                   typename L::Float y, typename L::Float z) {
     using Float = typename L::Float;
     using Int = typename L::Int;

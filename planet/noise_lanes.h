@@ -50,12 +50,18 @@ HashFactors<L> hashFactorsOf() {
 // (((a & 0xFFFF) >> 1) (b >> 17)) >> 14, come from one unsigned 16-bit high multiply: with
 // u and v below 2^15, the high 16 bits of the product (2u)(2v) are exactly (u v) >> 14. The
 // high halves of the lanes give the third term, the low halves the fourth; 2u is a half of
-// a with its lowest bit cleared, 2v a half of b.halves.
+// a with its lowest bit cleared, 2v a half of b.halves. low is the first term, a b.
+template <class L>
+typename L::Int foldMultiplyLanes(typename L::Int a, typename L::Int low, const FoldFactor<L>& b) {
+    const typename L::Int shiftedProducts = L::mulHigh16(a & L::splatInt(0xFFFEFFFEu), b.halves);
+    return low + (a >> 16) * b.high + (shiftedProducts >> 16) +
+           (shiftedProducts & L::splatInt(0xFFFFu));
+}
+
+// foldMultiply(a, b) in every lane, for a constant b.
 template <class L>
 typename L::Int foldMultiplyLanes(typename L::Int a, const FoldFactor<L>& b) {
-    const typename L::Int shiftedProducts = L::mulHigh16(a & L::splatInt(0xFFFEFFFEu), b.halves);
-    return a * b.whole + (a >> 16) * b.high + (shiftedProducts >> 16) +
-           (shiftedProducts & L::splatInt(0xFFFFu));
+    return foldMultiplyLanes<L>(a, a * b.whole, b);
 }
 
 // The weight t^2 (3 - 2t) of smoothLerp in every lane, in the scalar order.
@@ -83,15 +89,18 @@ __attribute__((always_inline)) inline typename L::Float valueNoiseLanes(const Ha
         fraction[k] = p[k] - floorValue;
     }
 
-    // The twelve per-axis fold products; cell + 1 wraps modulo 2^32 as the scalar one does.
+    // The twelve per-axis fold products; cell + 1 wraps modulo 2^32 as the scalar one does,
+    // and its low product (cell + 1) b is cell b + b modulo 2^32.
     Int addTerm[3][2];
     Int xorTerm[3][2];
     for (int k = 0; k < 3; ++k) {
-        for (int o = 0; o < 2; ++o) {
-            const Int c = o == 0 ? cell[k] : cell[k] + L::splatInt(1u);
-            addTerm[k][o] = foldMultiplyLanes<L>(c, factors.add[k]);
-            xorTerm[k][o] = foldMultiplyLanes<L>(c, factors.mix[k]);
-        }
+        const Int next = cell[k] + L::splatInt(1u);
+        const Int addLow = cell[k] * factors.add[k].whole;
+        const Int xorLow = cell[k] * factors.mix[k].whole;
+        addTerm[k][0] = foldMultiplyLanes<L>(cell[k], addLow, factors.add[k]);
+        addTerm[k][1] = foldMultiplyLanes<L>(next, addLow + factors.add[k].whole, factors.add[k]);
+        xorTerm[k][0] = foldMultiplyLanes<L>(cell[k], xorLow, factors.mix[k]);
+        xorTerm[k][1] = foldMultiplyLanes<L>(next, xorLow + factors.mix[k].whole, factors.mix[k]);
     }
 
     // Corner hashes and values in corner order. Exclusive or and addition modulo 2^32 are

@@ -24,6 +24,7 @@
 
 #include "planet/lanes_sse41.h"
 #include "planet/noise_lanes.h"
+#include "planet/cell_cache_lanes.h"
 #include "planet/face_lanes.h"
 
 // Constant initialisation: no code of this file runs before the CPU check.

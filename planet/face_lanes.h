@@ -3,7 +3,7 @@
 // The row kernels of the batch path (batch_kernels.h), written once against a lane type L
 // (lanes_sse41.h, lanes_avx2.h): positions from sample points, Newell quad normals and
 // vertex normals. Each lane computes exactly the scalar sampler's operations for its
-// element, in its order. Include after the lane type's header and noise_lanes.h, in the file
+// element, in its order. Include after the lane type's header and cell_cache_lanes.h, in the file
 // compiled for the lane type's instructions.
 
 #include "planet/batch_kernels.h"
@@ -59,11 +59,18 @@ typename L::Float radiusFromOctavesLanes(const typename L::Float n[6]) {
     return L::narrow(radius);
 }
 
+// The octaves from which on the face sampler keeps a cell cache per vector position: in
+// the finer ones the same lanes of the next row mostly lie in another cell.
+constexpr int firstCachedOctave = 2;
+
 // Positions from sample points: the point projected onto the unit sphere, its six noise
 // octaves (the base point 150 D, halved exactly k times), and D times the relief radius.
 template <class L>
 void samplePositionsLanes(LaneRow points, LaneRowOut positions, int count) {
     using Float = typename L::Float;
+    // The cell caches of the coarse octaves, one per vector position of a row, kept from
+    // row to row and face to face.
+    static LaneCellCache<L> caches[6 - firstCachedOctave][laneRowStride / L::width];
     const HashFactors<L> factors = hashFactorsOf<L>();
     for (int i = 0; i < count; i += L::width) {
         const LaneVec3<L> d = normalisedLanes<L>(loadLanes<L>(points, i));
@@ -72,7 +79,10 @@ void samplePositionsLanes(LaneRow points, LaneRowOut positions, int count) {
         Float n[6];
         for (int k = 0; k < 6; ++k) {
             const Float scale = L::splatFloat(1.0f / static_cast<float>(1 << k));
-            n[k] = valueNoiseLanes<L>(factors, base.x * scale, base.y * scale, base.z * scale);
+            const Float p[3] = {base.x * scale, base.y * scale, base.z * scale};
+            n[k] = k < firstCachedOctave
+                       ? valueNoiseLanes<L>(factors, p)
+                       : cachedNoiseLanes<L>(factors, p, caches[k - firstCachedOctave][i / L::width]);
         }
         const Float radius = radiusFromOctavesLanes<L>(n);
         storeLanes<L>(positions, i, LaneVec3<L>{d.x * radius, d.y * radius, d.z * radius});
@@ -128,7 +138,8 @@ template <class L>
 void valueNoiseRowLanes(LaneRow points, float* values, int count) {
     const HashFactors<L> factors = hashFactorsOf<L>();
     for (int i = 0; i < count; i += L::width) {
-        const LaneVec3<L> p = loadLanes<L>(points, i);
-        L::store(values + i, valueNoiseLanes<L>(factors, p.x, p.y, p.z));
+        const LaneVec3<L> q = loadLanes<L>(points, i);
+        const typename L::Float p[3] = {q.x, q.y, q.z};
+        L::store(values + i, valueNoiseLanes<L>(factors, p));
     }
 }

@@ -56,6 +56,12 @@ struct Avx2Lanes {
     static Int mulHigh16(Int a, Int b) { return {_mm256_mulhi_epu16(a.v, b.v)}; }
     static Float sqrt(Float a) { return {_mm256_sqrt_ps(a.v)}; }
 
+    // True when every lane of the three cell coordinates equals its counterpart.
+    static bool sameCells(const Int a[3], const Int b[3]) {
+        const auto equal = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(a[0].v, b[0].v), _mm256_cmpeq_epi32(a[1].v, b[1].v)), _mm256_cmpeq_epi32(a[2].v, b[2].v));
+        return _mm256_movemask_epi8(equal) == -1;
+    }
+
     // Largest integer not above p as the scalar floor finds it: truncate, then step down
     // where the truncation lies above p (negative non-integral p). Exact for |p| < 2^31:
     // the truncation fits in 32 bits, and converts back exactly (below 2^24 it is a small

@@ -56,6 +56,12 @@ struct Sse41Lanes {
     static Int mulHigh16(Int a, Int b) { return {_mm_mulhi_epu16(a.v, b.v)}; }
     static Float sqrt(Float a) { return {_mm_sqrt_ps(a.v)}; }
 
+    // True when every lane of the three cell coordinates equals its counterpart.
+    static bool sameCells(const Int a[3], const Int b[3]) {
+        const auto equal = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(a[0].v, b[0].v), _mm_cmpeq_epi32(a[1].v, b[1].v)), _mm_cmpeq_epi32(a[2].v, b[2].v));
+        return _mm_movemask_epi8(equal) == 0xFFFF;
+    }
+
     // Largest integer not above p as the scalar floor finds it: truncate, then step down
     // where the truncation lies above p (negative non-integral p). Exact for |p| < 2^31:
     // the truncation fits in 32 bits, and converts back exactly (below 2^24 it is a small

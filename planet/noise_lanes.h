@@ -72,23 +72,24 @@ typename L::Float smoothWeightLanes(typename L::Float t) {
     return s * w;
 }
 
-// valueNoise3(point, smoothLerp) in every lane; coordinates below 2^31 in magnitude.
+// Cell and fraction of each axis in every lane, as valueNoise3 finds them; p - floor(p) is
+// exact. Coordinates below 2^31 in magnitude.
 template <class L>
-__attribute__((always_inline)) inline typename L::Float valueNoiseLanes(const HashFactors<L>& factors, typename L::Float x,
-                                  typename L::Float y, typename L::Float z) {
-    using Float = typename L::Float;
-    using Int = typename L::Int;
-
-    // Cell and fraction of each axis; p - floor(p) is exact, as in the scalar code.
-    const Float p[3] = {x, y, z};
-    Int cell[3];
-    Float fraction[3];
+void cellAndFractionLanes(const typename L::Float p[3], typename L::Int cell[3],
+                          typename L::Float fraction[3]) {
     for (int k = 0; k < 3; ++k) {
-        Float floorValue;
+        typename L::Float floorValue;
         L::floorCell(p[k], &cell[k], &floorValue);
         fraction[k] = p[k] - floorValue;
     }
+}
 
+// The eight corner values of each lane's cell, in corner order, as computeCornerHashes and
+// cornerValue compute them.
+template <class L>
+void cornerValuesLanes(const HashFactors<L>& factors, const typename L::Int cell[3],
+                       typename L::Float corners[8]) {
+    using Int = typename L::Int;
     // The twelve per-axis fold products; cell + 1 wraps modulo 2^32 as the scalar one does,
     // and its low product (cell + 1) b is cell b + b modulo 2^32.
     Int addTerm[3][2];
@@ -103,10 +104,9 @@ __attribute__((always_inline)) inline typename L::Float valueNoiseLanes(const Ha
         xorTerm[k][1] = foldMultiplyLanes<L>(next, xorLow + factors.mix[k].whole, factors.mix[k]);
     }
 
-    // Corner hashes and values in corner order. Exclusive or and addition modulo 2^32 are
-    // associative, so the compiler may share partial terms between corners at no change of
-    // any bit; the conversion to [-1, 1] is the scalar one, operation for operation.
-    Float corners[8];
+    // Exclusive or and addition modulo 2^32 are associative, so the compiler may share
+    // partial terms between corners at no change of any bit; the conversion to [-1, 1] is
+    // the scalar one, operation for operation.
     for (int m = 0; m < 8; ++m) {
         const int bx = m & 1, by = (m >> 1) & 1, bz = (m >> 2) & 1;
         const Int mixed = L::splatInt(noiseHashBias) ^ xorTerm[0][bx] ^ xorTerm[1][by] ^ xorTerm[2][bz];
@@ -114,8 +114,13 @@ __attribute__((always_inline)) inline typename L::Float valueNoiseLanes(const Ha
         const Int hash = foldMultiplyLanes<L>(mixed, factors.final) + added;
         corners[m] = L::unsignedToFloat(hash) * L::splatFloat(0x1p-31f) - L::splatFloat(1.0f);
     }
+}
 
-    // smoothLerp along z, then y, then x, as the scalar code inlines it.
+// The corner values blended by smoothLerp along z, then y, then x, as valueNoise3 inlines it.
+template <class L>
+typename L::Float blendCornersLanes(const typename L::Float corners[8],
+                                    const typename L::Float fraction[3]) {
+    using Float = typename L::Float;
     const Float wz = smoothWeightLanes<L>(fraction[2]);
     const Float wy = smoothWeightLanes<L>(fraction[1]);
     const Float wx = smoothWeightLanes<L>(fraction[0]);
@@ -124,4 +129,15 @@ __attribute__((always_inline)) inline typename L::Float valueNoiseLanes(const Ha
     const Float v0 = v[0] + (v[2] - v[0]) * wy;
     const Float v1 = v[1] + (v[3] - v[1]) * wy;
     return v0 + (v1 - v0) * wx;
+}
+
+// valueNoise3(point, smoothLerp) in every lane; coordinates below 2^31 in magnitude.
+template <class L>
+typename L::Float valueNoiseLanes(const HashFactors<L>& factors, const typename L::Float p[3]) {
+    typename L::Int cell[3];
+    typename L::Float fraction[3];
+    typename L::Float corners[8];
+    cellAndFractionLanes<L>(p, cell, fraction);
+    cornerValuesLanes<L>(factors, cell, corners);
+    return blendCornersLanes<L>(corners, fraction);
 }

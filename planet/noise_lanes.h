@@ -9,6 +9,14 @@
 
 #include "planet/value_noise.h"
 
+// Inlines a lane function into its caller: the vectors then stay in registers instead of
+// passing through memory between the steps of one evaluation.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define PLANET_LANES_INLINE __forceinline
+#else
+#define PLANET_LANES_INLINE inline __attribute__((always_inline))
+#endif
+
 // A constant factor b of foldMultiply split into the parts its terms use, in every lane.
 template <class L>
 struct FoldFactor {
@@ -75,7 +83,7 @@ typename L::Float smoothWeightLanes(typename L::Float t) {
 // Cell and fraction of each axis in every lane, as valueNoise3 finds them; p - floor(p) is
 // exact. Coordinates below 2^31 in magnitude.
 template <class L>
-void cellAndFractionLanes(const typename L::Float p[3], typename L::Int cell[3],
+PLANET_LANES_INLINE void cellAndFractionLanes(const typename L::Float p[3], typename L::Int cell[3],
                           typename L::Float fraction[3]) {
     for (int k = 0; k < 3; ++k) {
         typename L::Float floorValue;
@@ -87,7 +95,7 @@ void cellAndFractionLanes(const typename L::Float p[3], typename L::Int cell[3],
 // The eight corner values of each lane's cell, in corner order, as computeCornerHashes and
 // cornerValue compute them.
 template <class L>
-void cornerValuesLanes(const HashFactors<L>& factors, const typename L::Int cell[3],
+PLANET_LANES_INLINE void cornerValuesLanes(const HashFactors<L>& factors, const typename L::Int cell[3],
                        typename L::Float corners[8]) {
     using Int = typename L::Int;
     // The twelve per-axis fold products; cell + 1 wraps modulo 2^32 as the scalar one does,
@@ -118,7 +126,7 @@ void cornerValuesLanes(const HashFactors<L>& factors, const typename L::Int cell
 
 // The corner values blended by smoothLerp along z, then y, then x, as valueNoise3 inlines it.
 template <class L>
-typename L::Float blendCornersLanes(const typename L::Float corners[8],
+PLANET_LANES_INLINE typename L::Float blendCornersLanes(const typename L::Float corners[8],
                                     const typename L::Float fraction[3]) {
     using Float = typename L::Float;
     const Float wz = smoothWeightLanes<L>(fraction[2]);
@@ -133,7 +141,7 @@ typename L::Float blendCornersLanes(const typename L::Float corners[8],
 
 // valueNoise3(point, smoothLerp) in every lane; coordinates below 2^31 in magnitude.
 template <class L>
-typename L::Float valueNoiseLanes(const HashFactors<L>& factors, const typename L::Float p[3]) {
+PLANET_LANES_INLINE typename L::Float valueNoiseLanes(const HashFactors<L>& factors, const typename L::Float p[3]) {
     typename L::Int cell[3];
     typename L::Float fraction[3];
     typename L::Float corners[8];

@@ -62,16 +62,12 @@ struct Avx2Lanes {
         return _mm256_movemask_epi8(equal) == -1;
     }
 
-    // Largest integer not above p as the scalar floor finds it: truncate, then step down
-    // where the truncation lies above p (negative non-integral p). Exact for |p| < 2^31:
-    // the truncation fits in 32 bits, and converts back exactly (below 2^24 it is a small
-    // integer; from 2^24 on, p is integral and the truncation is p itself).
+    // Largest integer not above p, as the scalar floor gives it: rounding down is exact,
+    // and adding +0 turns -0 into +0, the float of the integer 0, leaving every other value
+    // as it is. Truncating that integral value gives the cell exactly for |p| < 2^31.
     static void floorCell(Float p, Int* cell, Float* floorValue) {
-        const __m256i truncated = _mm256_cvttps_epi32(p.v);
-        const __m256 above = _mm256_cmp_ps(_mm256_cvtepi32_ps(truncated), p.v, _CMP_GT_OQ);
-        const __m256i floor = _mm256_add_epi32(truncated, _mm256_castps_si256(above));  // -1 where above
-        cell->v = floor;
-        floorValue->v = _mm256_cvtepi32_ps(floor);
+        floorValue->v = _mm256_add_ps(_mm256_floor_ps(p.v), _mm256_setzero_ps());
+        cell->v = _mm256_cvttps_epi32(floorValue->v);
     }
 
     // Nearest float to a uint32 (AVX2 converts only signed values): both 16-bit halves

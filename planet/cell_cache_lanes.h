@@ -4,7 +4,8 @@
 // a vector position last hashed. The face sampler keeps one per vector position of a row
 // and per coarse octave; the same lanes of the next row mostly lie in the same cells there,
 // and then the hashing is skipped. Corner values depend on the cell alone, so, like the
-// scalar NoiseCache, this never changes a result. Include after noise_lanes.h.
+// scalar NoiseCache, this never changes a result; like it, it is not re-entrant. Include
+// after noise_lanes.h.
 
 #include "planet/noise_lanes.h"
 

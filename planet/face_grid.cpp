@@ -167,7 +167,8 @@ static void computeVertexNormals() {
     }
 }
 
-// Samples the face with outward normal (nx, ny, nz) into faceGrid (one component +1 or -1).
+// Samples the face with outward normal (nx, ny, nz) into faceGrid (one component +1 or -1):
+// through the vector batch path chosen for this CPU, or point by point on the scalar path.
 void buildFaceGrid(int nx, int ny, int nz) {
     const FaceAxes axes = faceAxesOf(nx, ny, nz);
     const BatchKernels* kernels = batchKernelsOf(activeBatchPath());

@@ -20,8 +20,9 @@ struct LaneCellCache {
 // valueNoiseLanes through a cache: when every lane lies in the cell it held last time, the
 // held corners are blended; otherwise the corners are hashed and kept.
 template <class L>
-PLANET_LANES_INLINE typename L::Float cachedNoiseLanes(const HashFactors<L>& factors, const typename L::Float p[3],
-                                   LaneCellCache<L>& cache) {
+PLANET_LANES_INLINE typename L::Float cachedNoiseLanes(const HashFactors<L>& factors,
+                                                       const typename L::Float p[3],
+                                                       LaneCellCache<L>& cache) {
     typename L::Int cell[3];
     typename L::Float fraction[3];
     cellAndFractionLanes<L>(p, cell, fraction);

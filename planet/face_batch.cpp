@@ -118,8 +118,8 @@ void buildFaceGridBatch(const BatchKernels& kernels, const FaceAxes& axes) {
     const int vertexLanes = wholeVectors(faceVertexCount, kernels.lanes);
     const LaneRowOut v = {w.vertexNormals[0], w.vertexNormals[1], w.vertexNormals[2]};
     for (int r = 0; r < faceVertexCount; ++r) {
-        kernels.vertexNormals(reading(rowOf(w.quadNormals, r)), reading(rowOf(w.quadNormals, r + 1)),
-                              v, vertexLanes);
+        kernels.vertexNormals(reading(rowOf(w.quadNormals, r)),
+                              reading(rowOf(w.quadNormals, r + 1)), v, vertexLanes);
         interleaveRow(v, faceGrid.vertexNormals[r], faceVertexCount);
     }
 }

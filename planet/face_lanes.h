@@ -3,8 +3,8 @@
 // The row kernels of the batch path (batch_kernels.h), written once against a lane type L
 // (lanes_sse41.h, lanes_avx2.h): positions from sample points, Newell quad normals and
 // vertex normals. Each lane computes exactly the scalar sampler's operations for its
-// element, in its order. Include after the lane type's header and cell_cache_lanes.h, in the file
-// compiled for the lane type's instructions.
+// element, in its order. Include after the lane type's header and cell_cache_lanes.h, in
+// the file compiled for the lane type's instructions.
 
 #include "planet/batch_kernels.h"
 #include "planet/face_grid.h"
@@ -80,9 +80,11 @@ void samplePositionsLanes(LaneRow points, LaneRowOut positions, int count) {
         for (int k = 0; k < 6; ++k) {
             const Float scale = L::splatFloat(1.0f / static_cast<float>(1 << k));
             const Float p[3] = {base.x * scale, base.y * scale, base.z * scale};
-            n[k] = k < firstCachedOctave
-                       ? valueNoiseLanes<L>(factors, p)
-                       : cachedNoiseLanes<L>(factors, p, caches[k - firstCachedOctave][i / L::width]);
+            if (k < firstCachedOctave) {
+                n[k] = valueNoiseLanes<L>(factors, p);
+            } else {
+                n[k] = cachedNoiseLanes<L>(factors, p, caches[k - firstCachedOctave][i / L::width]);
+            }
         }
         const Float radius = radiusFromOctavesLanes<L>(n);
         storeLanes<L>(positions, i, LaneVec3<L>{d.x * radius, d.y * radius, d.z * radius});

@@ -37,7 +37,9 @@ inline Avx2Int operator*(Avx2Int a, Avx2Int b) { return {_mm256_mullo_epi32(a.v,
 inline Avx2Int operator&(Avx2Int a, Avx2Int b) { return {_mm256_and_si256(a.v, b.v)}; }
 inline Avx2Int operator^(Avx2Int a, Avx2Int b) { return {_mm256_xor_si256(a.v, b.v)}; }
 // Logical shift right, as on uint32_t.
-inline Avx2Int operator>>(Avx2Int a, int n) { return {_mm256_srl_epi32(a.v, _mm_cvtsi32_si128(n))}; }
+inline Avx2Int operator>>(Avx2Int a, int n) {
+    return {_mm256_srl_epi32(a.v, _mm_cvtsi32_si128(n))};
+}
 
 // The operations of the 8-lane path that are not plain operators.
 struct Avx2Lanes {
@@ -58,7 +60,9 @@ struct Avx2Lanes {
 
     // True when every lane of the three cell coordinates equals its counterpart.
     static bool sameCells(const Int a[3], const Int b[3]) {
-        const auto equal = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(a[0].v, b[0].v), _mm256_cmpeq_epi32(a[1].v, b[1].v)), _mm256_cmpeq_epi32(a[2].v, b[2].v));
+        const __m256i xy = _mm256_and_si256(_mm256_cmpeq_epi32(a[0].v, b[0].v),
+                                            _mm256_cmpeq_epi32(a[1].v, b[1].v));
+        const __m256i equal = _mm256_and_si256(xy, _mm256_cmpeq_epi32(a[2].v, b[2].v));
         return _mm256_movemask_epi8(equal) == -1;
     }
 

@@ -58,7 +58,9 @@ struct Sse41Lanes {
 
     // True when every lane of the three cell coordinates equals its counterpart.
     static bool sameCells(const Int a[3], const Int b[3]) {
-        const auto equal = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(a[0].v, b[0].v), _mm_cmpeq_epi32(a[1].v, b[1].v)), _mm_cmpeq_epi32(a[2].v, b[2].v));
+        const __m128i xy = _mm_and_si128(_mm_cmpeq_epi32(a[0].v, b[0].v),
+                                         _mm_cmpeq_epi32(a[1].v, b[1].v));
+        const __m128i equal = _mm_and_si128(xy, _mm_cmpeq_epi32(a[2].v, b[2].v));
         return _mm_movemask_epi8(equal) == 0xFFFF;
     }
 
@@ -74,7 +76,8 @@ struct Sse41Lanes {
     // convert exactly, scaling the high one by 2^16 is exact, and the one addition rounds
     // the true value once, as the scalar conversion does.
     static Float unsignedToFloat(Int h) {
-        const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(h.v, 16)), _mm_set1_ps(65536.0f));
+        const __m128 high =
+            _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(h.v, 16)), _mm_set1_ps(65536.0f));
         const __m128 low = _mm_cvtepi32_ps(_mm_and_si128(h.v, _mm_set1_epi32(0xFFFF)));
         return {_mm_add_ps(high, low)};
     }

@@ -83,8 +83,9 @@ typename L::Float smoothWeightLanes(typename L::Float t) {
 // Cell and fraction of each axis in every lane, as valueNoise3 finds them; p - floor(p) is
 // exact. Coordinates below 2^31 in magnitude.
 template <class L>
-PLANET_LANES_INLINE void cellAndFractionLanes(const typename L::Float p[3], typename L::Int cell[3],
-                          typename L::Float fraction[3]) {
+PLANET_LANES_INLINE void cellAndFractionLanes(const typename L::Float p[3],
+                                              typename L::Int cell[3],
+                                              typename L::Float fraction[3]) {
     for (int k = 0; k < 3; ++k) {
         typename L::Float floorValue;
         L::floorCell(p[k], &cell[k], &floorValue);
@@ -95,8 +96,9 @@ PLANET_LANES_INLINE void cellAndFractionLanes(const typename L::Float p[3], type
 // The eight corner values of each lane's cell, in corner order, as computeCornerHashes and
 // cornerValue compute them.
 template <class L>
-PLANET_LANES_INLINE void cornerValuesLanes(const HashFactors<L>& factors, const typename L::Int cell[3],
-                       typename L::Float corners[8]) {
+PLANET_LANES_INLINE void cornerValuesLanes(const HashFactors<L>& factors,
+                                           const typename L::Int cell[3],
+                                           typename L::Float corners[8]) {
     using Int = typename L::Int;
     // The twelve per-axis fold products; cell + 1 wraps modulo 2^32 as the scalar one does,
     // and its low product (cell + 1) b is cell b + b modulo 2^32.
@@ -117,7 +119,8 @@ PLANET_LANES_INLINE void cornerValuesLanes(const HashFactors<L>& factors, const 
     // the scalar one, operation for operation.
     for (int m = 0; m < 8; ++m) {
         const int bx = m & 1, by = (m >> 1) & 1, bz = (m >> 2) & 1;
-        const Int mixed = L::splatInt(noiseHashBias) ^ xorTerm[0][bx] ^ xorTerm[1][by] ^ xorTerm[2][bz];
+        const Int mixed =
+            L::splatInt(noiseHashBias) ^ xorTerm[0][bx] ^ xorTerm[1][by] ^ xorTerm[2][bz];
         const Int added = addTerm[0][bx] + addTerm[1][by] + addTerm[2][bz];
         const Int hash = foldMultiplyLanes<L>(mixed, factors.final) + added;
         corners[m] = L::unsignedToFloat(hash) * L::splatFloat(0x1p-31f) - L::splatFloat(1.0f);
@@ -127,7 +130,7 @@ PLANET_LANES_INLINE void cornerValuesLanes(const HashFactors<L>& factors, const 
 // The corner values blended by smoothLerp along z, then y, then x, as valueNoise3 inlines it.
 template <class L>
 PLANET_LANES_INLINE typename L::Float blendCornersLanes(const typename L::Float corners[8],
-                                    const typename L::Float fraction[3]) {
+                                                        const typename L::Float fraction[3]) {
     using Float = typename L::Float;
     const Float wz = smoothWeightLanes<L>(fraction[2]);
     const Float wy = smoothWeightLanes<L>(fraction[1]);
@@ -141,7 +144,8 @@ PLANET_LANES_INLINE typename L::Float blendCornersLanes(const typename L::Float 
 
 // valueNoise3(point, smoothLerp) in every lane; coordinates below 2^31 in magnitude.
 template <class L>
-PLANET_LANES_INLINE typename L::Float valueNoiseLanes(const HashFactors<L>& factors, const typename L::Float p[3]) {
+PLANET_LANES_INLINE typename L::Float valueNoiseLanes(const HashFactors<L>& factors,
+                                                      const typename L::Float p[3]) {
     typename L::Int cell[3];
     typename L::Float fraction[3];
     typename L::Float corners[8];

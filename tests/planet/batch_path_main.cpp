@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     if (name && *name) {
         BatchPath path;
         if (!batchPathNamed(name, &path)) {
-            std::fprintf(stderr, "planet_tests: PLANET_SIMD=%s is not scalar, sse4.1 or avx2\n", name);
+            std::fprintf(stderr, "planet_tests: PLANET_SIMD=%s is not scalar, sse4.1 or avx2\n",
+                         name);
             return 2;
         }
         if (!selectBatchPath(path)) {

@@ -89,7 +89,8 @@ std::vector<Vec3> noisePoints() {
     };
     for (int i = 0; i < 5000; ++i) {
         const float span = i % 2 ? 300.0f : 3.0f;
-        points.push_back(Vec3{span * (next() - 0.5f), span * (next() - 0.5f), span * (next() - 0.5f)});
+        const float x = span * (next() - 0.5f), y = span * (next() - 0.5f);
+        points.push_back(Vec3{x, y, span * (next() - 0.5f)});
     }
     return points;
 }

@@ -1,12 +1,15 @@
 // Swap interval through GLX_EXT_swap_control or GLX_MESA_swap_control.
-// Implements: platformHasSwapControl, wglSwapIntervalEXT, wglGetSwapIntervalEXT.
+// Implements: platformHasSwapControl, platformGlewInit, wglSwapIntervalEXT,
+//   wglGetSwapIntervalEXT.
 // Leaves out: GLX_SGI_swap_control (it cannot read the interval back, so the
 //   shell could not restore it) and adaptive (negative) intervals.
 //
 // Why not GLEW's flags: on Xvfb GLEW reports GLX_EXT_swap_control from the
 // client library although the server lacks it, and glXQueryDrawable with
 // GLX_SWAP_INTERVAL_EXT then crashes. Only the display's own extension string
-// (glXQueryExtensionsString for the screen) counts here.
+// (glXQueryExtensionsString for the screen) counts here, and only while the
+// last glewInit has not failed: on Windows a failed glewInit leaves GLEW's
+// flags false.
 
 #include <cstring>
 
@@ -35,6 +38,9 @@ struct SwapControlState {
 };
 
 SwapControlState swapControlState = {};
+
+// Whether the last glewInit failed; process-wide, like GLEW's own flags.
+bool glewFailed = false;
 
 // True when a space-separated extension list holds exactly that name.
 bool listsExtension(const char* list, const char* name) {
@@ -84,10 +90,22 @@ const SwapControlState& swapControl() {
 
 }  // namespace
 
-// True only when the display itself lists a swap-control extension we use.
+// True only when the display itself lists a swap-control extension we use and
+// glewInit has not failed.
 bool platformHasSwapControl() {
+    if (glewFailed) {
+        return false;
+    }
     const SwapControlState& state = swapControl();
     return state.hasExt || state.hasMesa;
+}
+
+// Calls GLEW's own glewInit (the parentheses keep the macro of the same name
+// out) and remembers whether it failed.
+GLenum platformGlewInit() {
+    GLenum result = (glewInit)();
+    glewFailed = result != GLEW_OK;
+    return result;
 }
 
 // Sets the interval of the current drawable; FALSE without the extension,

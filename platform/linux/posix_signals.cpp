@@ -4,10 +4,13 @@
 // Implements: installCloseSignals, takeCloseRequest.
 // Leaves out: every other signal (SIGKILL, crashes and abort are left to the
 // display-mode watcher), and threads (the flag is read on the one UI thread).
+// A signal that the process inherited as ignored stays ignored, as a shell's
+// nohup or a background job asks.
 
 #include <signal.h>
 
 #include <atomic>
+#include <initializer_list>
 
 #include "platform/linux/x11_internal.h"
 
@@ -44,9 +47,14 @@ void installCloseSignals() {
     sigemptyset(&action.sa_mask);
     // Why SA_RESTART: a signal must not make an unrelated blocking call fail.
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction inherited = {};
+        if (sigaction(signalNumber, nullptr, &inherited) == 0 && !(inherited.sa_flags & SA_SIGINFO) &&
+            inherited.sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaction(signalNumber, &action, nullptr);
+    }
     closeSignals.installed = true;
 }
 

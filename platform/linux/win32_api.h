@@ -341,6 +341,10 @@ BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listBase);
 // extension, and the two calls map onto it.
 bool platformHasSwapControl();
 #define WGLEW_EXT_swap_control (platformHasSwapControl())
+// GLEW's glewInit, with its result remembered: as on Windows, the flag above
+// reads false after a failed glewInit.
+GLenum platformGlewInit();
+#define glewInit() platformGlewInit()
 BOOL wglSwapIntervalEXT(int interval);
 int wglGetSwapIntervalEXT();
 

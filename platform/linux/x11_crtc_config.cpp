@@ -1,9 +1,9 @@
 // One CRTC's configuration and the screen size around it: read, compare,
 // apply, and the text form the mode watcher gets on its command line.
 // Implements: readCrtcConfig, sameCrtcConfig, applyCrtcConfig,
-// formatCrtcConfig, parseCrtcConfig.
-// Leaves out: panning, transforms and the other CRTCs; error trapping (the
-// callers own their error handlers).
+// formatCrtcConfig, parseCrtcConfig, readDesktopConfig, restoreDesktopConfig.
+// Leaves out: panning and transforms; error trapping (the callers own their
+// error handlers).
 
 #include "platform/linux/x11_crtc_config.h"
 
@@ -170,4 +170,42 @@ bool parseCrtcConfig(const char* text, CrtcConfig* config) {
         config->outputs[config->outputCount++] = output;
     }
     return true;
+}
+
+// Reads the first CRTC and then the other lit ones.
+bool readDesktopConfig(Display* display, XRRScreenResources* resources, RRCrtc first, DesktopConfig* desktop) {
+    *desktop = DesktopConfig{};
+    if (!readCrtcConfig(display, resources, first, &desktop->crtcs[0])) {
+        return false;
+    }
+    desktop->count = 1;
+    for (int i = 0; i < resources->ncrtc; ++i) {
+        CrtcConfig other;
+        if (resources->crtcs[i] == first || !readCrtcConfig(display, resources, resources->crtcs[i], &other) ||
+            other.mode == None) {
+            continue;
+        }
+        if (desktop->count == kMaxDesktopCrtcs) {
+            return false;
+        }
+        desktop->crtcs[desktop->count++] = other;
+    }
+    return true;
+}
+
+// Applies each CRTC that differs; the first also sets the screen size back,
+// so the others, which fitted the desktop's screen, fit again.
+bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const DesktopConfig& desktop,
+                          bool* applied) {
+    *applied = false;
+    bool restored = true;
+    for (int i = 0; i < desktop.count; ++i) {
+        CrtcConfig now;
+        if (readCrtcConfig(display, resources, desktop.crtcs[i].crtc, &now) && sameCrtcConfig(now, desktop.crtcs[i])) {
+            continue;
+        }
+        *applied = true;
+        restored = applyCrtcConfig(display, resources, desktop.crtcs[i]) && restored;
+    }
+    return restored;
 }

@@ -2,7 +2,8 @@
 
 // Shared by the display-mode file and the mode watcher program: one CRTC's
 // configuration together with the screen size around it, read from and applied
-// to the X server, and carried on the watcher's command line.
+// to the X server, and carried on the watcher's command line; and the desktop
+// as a whole, the changed CRTC first and every other lit one after it.
 // Knows nothing of Win32 and nothing of the rest of the layer, so the watcher
 // can be built from this file alone.
 
@@ -10,6 +11,7 @@
 #include <X11/extensions/Xrandr.h>
 
 constexpr int kMaxCrtcOutputs = 8;
+constexpr int kMaxDesktopCrtcs = 8;
 
 // What XRRSetCrtcConfig needs for one CRTC, plus the screen size it sits in.
 struct CrtcConfig {
@@ -45,3 +47,20 @@ bool formatCrtcConfig(const CrtcConfig& config, char* buffer, int size);
 
 // Parses what formatCrtcConfig wrote; false on any malformed text.
 bool parseCrtcConfig(const char* text, CrtcConfig* config);
+
+// The desktop to come back to: the CRTC our changes touch first (its screen
+// size is the desktop's), then every other CRTC that was lit.
+struct DesktopConfig {
+    int count;
+    CrtcConfig crtcs[kMaxDesktopCrtcs];
+};
+
+// Reads the first CRTC, then every other lit one; false when the first cannot
+// be read or there are more CRTCs than a DesktopConfig holds.
+bool readDesktopConfig(Display* display, XRRScreenResources* resources, RRCrtc first, DesktopConfig* desktop);
+
+// Puts back every CRTC of the desktop that differs from it now, the first one
+// with the screen size. X protocol errors are the caller's to trap; *applied
+// tells whether any request was made. False when the server refused one.
+bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const DesktopConfig& desktop,
+                          bool* applied);

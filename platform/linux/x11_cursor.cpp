@@ -3,10 +3,13 @@
 //   x11ReleaseCursor.
 // Leaves out: cursor shapes (LoadCursor, SetCursor), clipping, and screens
 //   other than the default one.
+// Positions are Windows' screen coordinates: (0, 0) is the primary monitor's
+// top-left corner, read from the cached copy (these run every frame).
 
 #include <X11/Xlib.h>
 
 #include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_window_records.h"
 
 namespace {
@@ -89,7 +92,7 @@ int ShowCursor(BOOL show) {
     return cursorState.displayCount;
 }
 
-// The pointer position in root (screen) coordinates.
+// The pointer position in screen coordinates.
 BOOL GetCursorPos(POINT* point) {
     Display* display = x11Display();
     if (!display || !point) {
@@ -102,12 +105,14 @@ BOOL GetCursorPos(POINT* point) {
                        &mask)) {
         return FALSE;  // the pointer is on another screen
     }
-    point->x = rootX;
-    point->y = rootY;
+    X11Monitor primary = {};
+    x11PrimaryMonitor(false, &primary);
+    point->x = rootX - primary.x;
+    point->y = rootY - primary.y;
     return TRUE;
 }
 
-// Moves the pointer to a point in root (screen) coordinates. A warp onto the
+// Moves the pointer to a point in screen coordinates. A warp onto the
 // root window cannot fail, and the camera calls this every frame, so it is
 // flushed rather than synced; a later GetCursorPos still sees the new place,
 // because the server answers requests in order.
@@ -116,7 +121,9 @@ BOOL SetCursorPos(int x, int y) {
     if (!display) {
         return FALSE;
     }
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    X11Monitor primary = {};
+    x11PrimaryMonitor(false, &primary);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + primary.x, y + primary.y);
     XFlush(display);
     return TRUE;
 }

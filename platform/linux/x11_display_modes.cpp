@@ -1,44 +1,52 @@
-// Display modes of the primary output over XRandR.
-// Implements: EnumDisplaySettingsA, ChangeDisplaySettingsA, restoreDesktopMode.
-// Leaves out: named devices (only the primary output, or the first connected
-// output with a CRTC, is listed and changed), depths other than the default
-// visual's, rotated sizes (a mode reports its own unrotated size), panning, and
-// permanent changes (every change, whatever its flags, is temporary).
+// Display modes of the primary monitor's output over XRandR.
+// Implements: EnumDisplaySettingsA, ChangeDisplaySettingsA, restoreDesktopMode,
+//   x11CheckModeWatcher.
+// Leaves out: named devices (only the primary monitor of x11_monitors.h is
+// listed and changed; every other output keeps its mode and place), depths
+// other than the default visual's, rotated sizes (a mode reports its own
+// unrotated size), panning, and permanent changes (every change, whatever its
+// flags, is temporary).
+//
+// Modes are numbered as a Windows driver lists them: ascending by width,
+// height, rate, then progressive before interlaced (the depth is the same for
+// all), each such key once, the first in XRandR's order standing for its
+// duplicates.
 //
 // A change is temporary as on Windows: the desktop's configuration is saved
 // before the first change and comes back on every end of the process. Orderly
 // ends restore it in tear-down, with an atexit hook as a second line; for ends
 // no code of ours sees (SIGKILL, a crash, abort, a lost X connection) the
-// display-mode-watcher program, started at the first change, puts it back once
-// this process has gone. One watcher serves the whole process: it is told
-// when we restore ('R') and when we change again ('C').
+// display-mode-watcher program puts it back once this process has gone. No
+// change is made unless the watcher runs and is armed: where it cannot start,
+// CDS_TEST and the change fail with one line on standard error that says why.
+// One watcher serves the whole process (posix_mode_watcher.h); the message
+// pump asks after it, and one that ended while our mode is in effect is
+// replaced, or the desktop's mode put back when no new one starts.
+//
+// CDS_TEST answers as the change would as far as the server can tell without
+// a change: the mode is the output's, the screen size it needs is within the
+// server's range, the CRTC can drive the output, and the watcher runs.
 //
 // Rates are whole Hz rounded to the nearest (a CVT 100 Hz modeline runs at
 // 99.97 Hz and reads 100); Xvfb's modes have no timings and read 0. A record
 // filled here carries its XRandR mode id in dmReserved1/dmReserved2; records
 // built by the caller are matched by width, height, rate and interlacing.
 
-#include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/linux/posix_mode_watcher.h"
 #include "platform/linux/x11_connection_state.h"
 #include "platform/linux/x11_crtc_config.h"
 #include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_window_records.h"
-
-extern char** environ;
 
 namespace {
 
@@ -46,30 +54,28 @@ namespace {
 // file filled in; nothing else reads those two fields.
 constexpr DWORD kModeIdTag = 0x52524d31;  // "RRM1"
 
-constexpr const char* kWatcherName = "display-mode-watcher";
-
 struct DisplayModeState {
     bool desktopSaved;       // desktop holds the configuration before our first change
     bool changed;            // a change of ours may be in effect
     bool exitHookInstalled;  // restoreAtExit is registered with atexit
-    bool watcherRunning;     // watcherSocket is our end of the watcher's socket
-    bool watcherArmed;       // the watcher will restore if we vanish now
-    CrtcConfig desktop;
-    pid_t watcherPid;
-    int watcherSocket;
+    bool watcherReasonGiven; // the line saying why the watcher cannot start was printed
+    DesktopConfig desktop;   // crtcs[0] is the primary's CRTC
 };
 
 DisplayModeState displayModes = {};
 
-// The output whose modes are listed and changed, with the server's records.
+// The output whose modes are listed and changed, with the server's records
+// and its modes in the order they are numbered.
 struct OutputView {
     XRRScreenResources* resources;
     XRROutputInfo* output;
     RROutput id;
+    std::vector<RRMode> listed;
 };
 
 // Frees what openOutput fetched and clears the handles.
 void closeOutput(OutputView* view) {
+    view->listed.clear();
     if (view->output) {
         XRRFreeOutputInfo(view->output);
         view->output = nullptr;
@@ -79,49 +85,6 @@ void closeOutput(OutputView* view) {
         view->resources = nullptr;
     }
     view->id = None;
-}
-
-// An output we can use: connected and driven by a CRTC.
-bool usableOutput(Display* display, XRRScreenResources* resources, RROutput id, XRROutputInfo** info) {
-    *info = id ? XRRGetOutputInfo(display, resources, id) : nullptr;
-    if (*info && (*info)->connection == RR_Connected && (*info)->crtc != None) {
-        return true;
-    }
-    if (*info) {
-        XRRFreeOutputInfo(*info);
-        *info = nullptr;
-    }
-    return false;
-}
-
-// Finds the primary output, else the first connected output with a CRTC.
-bool openOutput(Display* display, OutputView* view) {
-    *view = OutputView{};
-    int eventBase, errorBase, major = 0, minor = 0;
-    // Outputs, CRTCs and the "current" resources need RandR 1.3.
-    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
-        major < 1 || (major == 1 && minor < 3)) {
-        return false;
-    }
-    Window root = DefaultRootWindow(display);
-    view->resources = XRRGetScreenResourcesCurrent(display, root);
-    if (!view->resources) {
-        return false;
-    }
-    RROutput primary = XRRGetOutputPrimary(display, root);
-    if (usableOutput(display, view->resources, primary, &view->output)) {
-        view->id = primary;
-        return true;
-    }
-    for (int i = 0; i < view->resources->noutput; ++i) {
-        RROutput id = view->resources->outputs[i];
-        if (usableOutput(display, view->resources, id, &view->output)) {
-            view->id = id;
-            return true;
-        }
-    }
-    closeOutput(view);
-    return false;
 }
 
 // The screen-wide record of a mode id, or null.
@@ -149,6 +112,61 @@ DWORD wholeHertz(const XRRModeInfo& mode) {
         return 0;
     }
     return static_cast<DWORD>(std::floor(static_cast<double>(mode.dotClock) / (mode.hTotal * lines) + 0.5));
+}
+
+// The order of the numbered list: width, height, rate, then progressive first.
+bool listedBefore(const XRRModeInfo& a, const XRRModeInfo& b) {
+    if (a.width != b.width) {
+        return a.width < b.width;
+    }
+    if (a.height != b.height) {
+        return a.height < b.height;
+    }
+    DWORD rateA = wholeHertz(a), rateB = wholeHertz(b);
+    if (rateA != rateB) {
+        return rateA < rateB;
+    }
+    return (a.modeFlags & RR_Interlace) < (b.modeFlags & RR_Interlace);
+}
+
+// Numbers the output's modes as a Windows driver would, each key once.
+void listModes(OutputView* view) {
+    std::vector<const XRRModeInfo*> infos;
+    for (int i = 0; i < view->output->nmode; ++i) {
+        if (const XRRModeInfo* info = findModeInfo(view->resources, view->output->modes[i])) {
+            infos.push_back(info);
+        }
+    }
+    // Why stable: among duplicates the first in XRandR's order (the preferred one) stays.
+    std::stable_sort(infos.begin(), infos.end(),
+                     [](const XRRModeInfo* a, const XRRModeInfo* b) { return listedBefore(*a, *b); });
+    for (size_t i = 0; i < infos.size(); ++i) {
+        if (i == 0 || listedBefore(*infos[i - 1], *infos[i])) {
+            view->listed.push_back(infos[i]->id);
+        }
+    }
+}
+
+// Opens the primary monitor's output (x11_monitors.h); false without RandR 1.3
+// or without a lit output.
+bool openOutput(Display* display, OutputView* view) {
+    closeOutput(view);
+    X11Monitor primary = {};
+    if (!queryPrimaryMonitor(display, &primary) || primary.output == None) {
+        return false;
+    }
+    view->resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (!view->resources) {
+        return false;
+    }
+    view->output = XRRGetOutputInfo(display, view->resources, primary.output);
+    if (!view->output || view->output->crtc == None) {
+        closeOutput(view);
+        return false;
+    }
+    view->id = primary.output;
+    listModes(view);
+    return true;
 }
 
 // Fills the display fields of a record from a mode.
@@ -244,113 +262,43 @@ RRMode findRequestedMode(Display* display, const OutputView& view, const DEVMODE
     return firstFit;
 }
 
-// Sends one state byte to the watcher; a watcher that is gone is forgotten.
-void tellWatcher(char state) {
-    if (!displayModes.watcherRunning) {
-        return;
-    }
-    // Why send: MSG_NOSIGNAL keeps a vanished watcher from killing us with SIGPIPE.
-    if (send(displayModes.watcherSocket, &state, 1, MSG_NOSIGNAL) != 1) {
-        close(displayModes.watcherSocket);
-        displayModes.watcherSocket = 0;
-        displayModes.watcherRunning = false;
-        displayModes.watcherArmed = false;
-        return;
-    }
-    displayModes.watcherArmed = state == 'C';
-}
-
-// Finds the watcher next to the running program, then in the build tree.
-bool findWatcher(char* path, size_t size) {
-    char self[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        self[length] = '\0';
-        char* slash = std::strrchr(self, '/');
-        if (slash) {
-            *slash = '\0';
-            std::snprintf(path, size, "%s/%s", self, kWatcherName);
-            if (access(path, X_OK) == 0) {
-                return true;
-            }
-        }
-    }
-#ifdef MODE_WATCHER_BUILD_PATH
-    std::snprintf(path, size, "%s", MODE_WATCHER_BUILD_PATH);
-    if (access(path, X_OK) == 0) {
-        return true;
-    }
-#endif
-    return false;
-}
-
-// Starts the watcher with the desktop's configuration; it holds the other end
-// of a socket that only we hold, so it sees end-of-file when we are gone.
-void startWatcher(Display* display) {
-    char path[PATH_MAX + 64];
-    if (!findWatcher(path, sizeof path)) {
-        std::fprintf(stderr, "Warning: %s not found; the display mode is restored only on an orderly exit\n",
-                     kWatcherName);
-        return;
-    }
-    char config[512], parent[32];
-    if (!formatCrtcConfig(displayModes.desktop, config, sizeof config)) {
-        std::fprintf(stderr, "Warning: the desktop's display configuration is too large for %s\n", kWatcherName);
-        return;
-    }
-    std::snprintf(parent, sizeof parent, "%ld", static_cast<long>(getpid()));
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        std::fprintf(stderr, "Warning: cannot start %s: no socket\n", kWatcherName);
-        return;
-    }
-    // Why dup above 3: a dup2 onto the same number would keep close-on-exec.
-    int childEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
-    close(ends[1]);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, childEnd, 3);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-
-    // Why a new session: the terminal's Ctrl-C and hang-up go to the whole
-    // foreground group, and the watcher must outlive us to do its job.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    char* displayName = DisplayString(display);
-    char* argv[] = {path,           const_cast<char*>("--display"), displayName, const_cast<char*>("--parent"),
-                    parent,         const_cast<char*>("--fd"),      const_cast<char*>("3"),
-                    const_cast<char*>("--restore"), config,        nullptr};
-    pid_t pid = 0;
-    int error = posix_spawn(&pid, path, &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(childEnd);
-    if (error != 0) {
-        close(ends[0]);
-        std::fprintf(stderr, "Warning: cannot start %s: %s\n", path, std::strerror(error));
-        return;
-    }
-    displayModes.watcherPid = pid;
-    displayModes.watcherSocket = ends[0];
-    displayModes.watcherRunning = true;
-    displayModes.watcherArmed = true;
-}
-
 // The atexit line of defence: exit() without tear-down still restores.
 void restoreAtExit() {
     restoreDesktopMode();
+}
+
+// Saves the desktop's configuration once, before anything of ours can change
+// it: the output's CRTC, then every other lit one.
+bool saveDesktop(Display* display, const OutputView& view) {
+    if (!displayModes.desktopSaved) {
+        if (!readDesktopConfig(display, view.resources, view.output->crtc, &displayModes.desktop)) {
+            return false;
+        }
+        displayModes.desktopSaved = true;
+    }
+    // Another output became primary since the desktop was saved; changing it
+    // would leave two CRTCs to put back.
+    return view.output->crtc == displayModes.desktop.crtcs[0].crtc;
+}
+
+// Makes sure a watcher runs, and is armed when a change is to follow. The first
+// time it cannot start, one line says why.
+bool ensureWatcher(Display* display, bool arm) {
+    modeWatcherLost();  // one that has gone is reaped here and started anew below
+    if (modeWatcherRunning() && (!arm || modeWatcherArmed() || modeWatcherTell('C'))) {
+        return true;
+    }
+    char why[256];
+    if (!modeWatcherRunning() && modeWatcherStart(display, displayModes.desktop, arm || displayModes.changed, why,
+                                                  sizeof why)) {
+        return true;
+    }
+    if (!displayModes.watcherReasonGiven) {
+        std::fprintf(stderr, "Warning: the display mode is not changed: display-mode-watcher cannot start (%s)\n",
+                     why);
+        displayModes.watcherReasonGiven = true;
+    }
+    return false;
 }
 
 // The configuration a mode change asks for: the CRTC keeps its place, and the
@@ -379,7 +327,7 @@ bool buildTarget(Display* display, const OutputView& view, RRMode mode, CrtcConf
         }
     }
     // Keep the desktop's dots per millimetre.
-    const CrtcConfig& desktop = displayModes.desktop;
+    const CrtcConfig& desktop = displayModes.desktop.crtcs[0];
     target->screenWidthMm = desktop.screenWidthMm > 0 ? desktop.screenWidthMm * width / desktop.screenWidth : 0;
     target->screenHeightMm = desktop.screenHeightMm > 0 ? desktop.screenHeightMm * height / desktop.screenHeight : 0;
     target->screenWidth = width;
@@ -387,36 +335,70 @@ bool buildTarget(Display* display, const OutputView& view, RRMode mode, CrtcConf
     return true;
 }
 
-// Sets a mode on the output, saving the desktop first; returns a DISP_CHANGE code.
-LONG setMode(Display* display, const OutputView& view, RRMode mode) {
-    if (!displayModes.desktopSaved) {
-        if (!readCrtcConfig(display, view.resources, view.output->crtc, &displayModes.desktop)) {
-            return DISP_CHANGE_FAILED;
-        }
-        displayModes.desktopSaved = true;
+// True when the CRTC lists the output among those it can drive.
+bool crtcCanDrive(Display* display, const OutputView& view) {
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, view.resources, view.output->crtc);
+    bool can = false;
+    for (int i = 0; crtc && i < crtc->npossible; ++i) {
+        can = can || crtc->possible[i] == view.id;
     }
-    if (view.output->crtc != displayModes.desktop.crtc) {
-        // Another output became primary since the desktop was saved; changing it
-        // would leave two CRTCs to put back.
-        return DISP_CHANGE_FAILED;
+    if (crtc) {
+        XRRFreeCrtcInfo(crtc);
     }
-    CrtcConfig target;
-    if (!buildTarget(display, view, mode, &target)) {
+    return can;
+}
+
+// What the server can say of a change without making it: DISP_CHANGE_SUCCESSFUL
+// with the target filled in, or why it would fail. already is set when the
+// target is what the server shows now.
+LONG checkChange(Display* display, const OutputView& view, RRMode mode, CrtcConfig* target, bool* already) {
+    *already = false;
+    if (!saveDesktop(display, view) || !buildTarget(display, view, mode, target)) {
         return DISP_CHANGE_FAILED;
     }
     CrtcConfig now;
-    if (readCrtcConfig(display, view.resources, view.output->crtc, &now) && sameCrtcConfig(now, target)) {
+    if (readCrtcConfig(display, view.resources, view.output->crtc, &now) && sameCrtcConfig(now, *target)) {
+        *already = true;
         return DISP_CHANGE_SUCCESSFUL;
+    }
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    if (!XRRGetScreenSizeRange(display, DefaultRootWindow(display), &minWidth, &minHeight, &maxWidth, &maxHeight) ||
+        target->screenWidth < minWidth || target->screenWidth > maxWidth || target->screenHeight < minHeight ||
+        target->screenHeight > maxHeight) {
+        return DISP_CHANGE_FAILED;
+    }
+    if (!crtcCanDrive(display, view)) {
+        return DISP_CHANGE_FAILED;
+    }
+    return DISP_CHANGE_SUCCESSFUL;
+}
+
+// Tests a mode: the server's checks, then a running watcher.
+LONG testMode(Display* display, const OutputView& view, RRMode mode) {
+    CrtcConfig target;
+    bool already = false;
+    LONG result = checkChange(display, view, mode, &target, &already);
+    if (result != DISP_CHANGE_SUCCESSFUL || already) {
+        return result;
+    }
+    return ensureWatcher(display, false) ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
+}
+
+// Sets a mode on the output, saving the desktop first; returns a DISP_CHANGE code.
+LONG setMode(Display* display, const OutputView& view, RRMode mode) {
+    CrtcConfig target;
+    bool already = false;
+    LONG result = checkChange(display, view, mode, &target, &already);
+    if (result != DISP_CHANGE_SUCCESSFUL || already) {
+        return result;
     }
     // Both safety nets go up before the first request, so no end of the
     // process after this point can leave the mode changed.
     if (!displayModes.exitHookInstalled) {
         displayModes.exitHookInstalled = std::atexit(restoreAtExit) == 0;
     }
-    if (!displayModes.watcherRunning) {
-        startWatcher(display);
-    } else if (!displayModes.watcherArmed) {
-        tellWatcher('C');
+    if (!ensureWatcher(display, true)) {
+        return DISP_CHANGE_FAILED;
     }
     displayModes.changed = true;
     x11BeginErrorTrap(display);
@@ -431,14 +413,14 @@ LONG setMode(Display* display, const OutputView& view, RRMode mode) {
 
 }  // namespace
 
-// Lists the output's modes in XRandR's order; ENUM_CURRENT_SETTINGS gives the
-// mode shown now, ENUM_REGISTRY_SETTINGS the desktop's (saved or current).
+// Lists the output's modes in a Windows driver's order; ENUM_CURRENT_SETTINGS
+// gives the mode shown now, ENUM_REGISTRY_SETTINGS the desktop's (saved or current).
 BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     Display* display = x11Display();
     if (deviceName || !devMode || !display || x11ConnectionBroken(display)) {
         return FALSE;
     }
-    OutputView view;
+    OutputView view = {};
     if (!openOutput(display, &view)) {
         return FALSE;
     }
@@ -446,10 +428,10 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     if (modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS) {
         id = currentModeId(display, view);
         if (modeNum == ENUM_REGISTRY_SETTINGS && displayModes.desktopSaved) {
-            id = displayModes.desktop.mode;
+            id = displayModes.desktop.crtcs[0].mode;
         }
-    } else if (modeNum < static_cast<DWORD>(view.output->nmode)) {
-        id = view.output->modes[modeNum];
+    } else if (modeNum < view.listed.size()) {
+        id = view.listed[modeNum];
     }
     const XRRModeInfo* info = id ? findModeInfo(view.resources, id) : nullptr;
     if (info) {
@@ -474,21 +456,21 @@ LONG ChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags) {
     if (!display || x11ConnectionBroken(display)) {
         return DISP_CHANGE_FAILED;
     }
-    OutputView view;
+    OutputView view = {};
     if (!openOutput(display, &view)) {
         return DISP_CHANGE_FAILED;
     }
     RRMode mode = findRequestedMode(display, view, *devMode);
     LONG result = DISP_CHANGE_BADMODE;
     if (mode != None) {
-        result = (flags & CDS_TEST) ? DISP_CHANGE_SUCCESSFUL : setMode(display, view, mode);
+        result = (flags & CDS_TEST) ? testMode(display, view, mode) : setMode(display, view, mode);
     }
     closeOutput(&view);
     return result;
 }
 
-// Puts the saved desktop configuration back if a change of ours may be in
-// effect, then disarms the watcher. A failure leaves the watcher armed, so it
+// Puts the saved desktop configuration back (every CRTC that differs, and the
+// screen size) if a change of ours may be in effect, then disarms the watcher. A failure leaves the watcher armed, so it
 // tries once more after we are gone.
 void restoreDesktopMode() {
     if (!displayModes.changed) {
@@ -503,15 +485,10 @@ void restoreDesktopMode() {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     bool restored = false;
     if (resources) {
-        CrtcConfig now;
-        if (readCrtcConfig(display, resources, displayModes.desktop.crtc, &now) &&
-            sameCrtcConfig(now, displayModes.desktop)) {
-            restored = true;
-        } else {
-            x11BeginErrorTrap(display);
-            restored = applyCrtcConfig(display, resources, displayModes.desktop);
-            restored = x11EndErrorTrap(display) == Success && restored;
-        }
+        bool applied = false;
+        x11BeginErrorTrap(display);
+        restored = restoreDesktopConfig(display, resources, displayModes.desktop, &applied);
+        restored = x11EndErrorTrap(display) == Success && restored;
         XRRFreeScreenResources(resources);
     }
     displayModes.changed = false;
@@ -519,5 +496,22 @@ void restoreDesktopMode() {
         std::fprintf(stderr, "Error: could not restore the desktop's display mode\n");
         return;
     }
-    tellWatcher('R');
+    modeWatcherTell('R');
+}
+
+// Called from the message pump: a watcher that ended while our mode is in
+// effect is replaced at once, or the desktop's mode is put back.
+void x11CheckModeWatcher() {
+    if (!modeWatcherLost() || !displayModes.changed) {
+        return;  // a watcher that ended while nothing was changed starts anew with the next change
+    }
+    Display* display = x11Display();
+    char why[256] = "the X connection is closed";
+    if (display && !x11ConnectionBroken(display) &&
+        modeWatcherStart(display, displayModes.desktop, true, why, sizeof why)) {
+        return;
+    }
+    std::fprintf(stderr, "Warning: display-mode-watcher ended and cannot start again (%s); the desktop's display "
+                 "mode is put back\n", why);
+    restoreDesktopMode();
 }

@@ -29,7 +29,8 @@ unsigned long x11DisplayGeneration();
 // null when none loads. Free it with XFreeFont.
 XFontStruct* x11LoadSystemFont(Display* display);
 
-// Installs SIGINT, SIGTERM and SIGHUP handlers that only set a flag.
+// Installs SIGINT, SIGTERM and SIGHUP handlers that only set a flag; a signal
+// inherited as ignored stays ignored.
 void installCloseSignals();
 
 // True once after one of those signals arrived; PeekMessageA turns it into a
@@ -39,3 +40,13 @@ bool takeCloseRequest();
 // Puts the desktop's display mode back if this process changed it. Safe to call
 // more than once; does nothing when the mode was never changed.
 void restoreDesktopMode();
+
+// Asks after the display-mode watcher without waiting (one poll): one that has
+// ended while our mode is in effect is started again, or the desktop's mode is
+// put back. The message pump calls it, so an ended watcher is noticed within
+// a frame.
+void x11CheckModeWatcher();
+
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on
+// /dev/null. Runs at static initialisation and before the X connection opens.
+void x11OpenStandardDescriptors();

@@ -254,6 +254,7 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (takeMessage(messageState.posted, msg, window, filterMin, filterMax, remove)) {
         return TRUE;
     }
+    x11CheckModeWatcher();
     pumpXEvents();
     return takeMessage(messageState.input, msg, window, filterMin, filterMax, remove) ? TRUE : FALSE;
 }

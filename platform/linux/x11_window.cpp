@@ -6,6 +6,8 @@
 //   process), parents and child windows, menus, icons from resources, window
 //   styles other than a borderless top-level (every window is borderless), the
 //   creation parameter, and any screen but the default one.
+// Positions are Windows' screen coordinates: (0, 0) is the primary monitor's
+// top-left corner (x11_monitors.h), wherever it sits on the root window.
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <X11/Xutil.h>
 
 #include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_window_records.h"
 
 namespace {
@@ -278,8 +281,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
     int screen = DefaultScreen(display);
     bool managed = windowManagerRunning(display);
+    X11Monitor primary = {};
+    x11PrimaryMonitor(true, &primary);
     if (createXWindow(display, record, DefaultVisual(display, screen), DefaultDepth(display, screen),
-                      DefaultColormap(display, screen), managed, x, y, width, height) == None) {
+                      DefaultColormap(display, screen), managed, x + primary.x, y + primary.y, width,
+                      height) == None) {
         *record = WindowRecord{};
         return nullptr;
     }
@@ -472,12 +478,15 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     if (!display || !record || record->isDesktop || width <= 0 || height <= 0) {
         return FALSE;
     }
+    X11Monitor primary = {};
+    x11PrimaryMonitor(true, &primary);
     x11BeginErrorTrap(display);
-    XMoveResizeWindow(display, record->xWindow, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XMoveResizeWindow(display, record->xWindow, x + primary.x, y + primary.y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
     return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
 }
 
-// The window's rectangle in root (screen) coordinates.
+// The window's rectangle in screen coordinates (the primary monitor's corner is 0, 0).
 BOOL GetWindowRect(HWND window, RECT* rect) {
     Display* display = x11Display();
     WindowRecord* record = x11WindowRecord(window);
@@ -495,25 +504,26 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     if (x11EndReplyTrap(display) != Success || !status || !translated) {
         return FALSE;
     }
-    rect->left = x;
-    rect->top = y;
-    rect->right = x + static_cast<LONG>(width);
-    rect->bottom = y + static_cast<LONG>(height);
+    X11Monitor primary = {};
+    x11PrimaryMonitor(false, &primary);
+    rect->left = x - primary.x;
+    rect->top = y - primary.y;
+    rect->right = rect->left + static_cast<LONG>(width);
+    rect->bottom = rect->top + static_cast<LONG>(height);
     return TRUE;
 }
 
-// Screen width and height of the default screen; 0 for anything else.
+// Width and height of the primary monitor; 0 for anything else.
 int GetSystemMetrics(int index) {
-    Display* display = x11Display();
-    if (!display) {
+    X11Monitor primary = {};
+    if (!x11PrimaryMonitor(true, &primary)) {
         return 0;
     }
-    int screen = DefaultScreen(display);
     switch (index) {
         case SM_CXSCREEN:
-            return DisplayWidth(display, screen);
+            return primary.width;
         case SM_CYSCREEN:
-            return DisplayHeight(display, screen);
+            return primary.height;
         default:
             return 0;
     }

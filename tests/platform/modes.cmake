@@ -4,18 +4,25 @@
 #   modes_xvfb_test        enumeration and CDS_TEST on Xvfb (0 Hz modes)
 #   modes_xorg_test        real mode changes on Xorg with the dummy driver,
 #                          and the mode coming back however a program ends
+#   modes_desktop_test     the shell on desktops as users have them: two
+#                          monitors, a server that prefers 120 Hz, closed
+#                          streams, a watcher that cannot start or dies,
+#                          ignored signals, the server going away
 set(MODES_WITH_XORG_DUMMY ${CMAKE_SOURCE_DIR}/tests/support/with-xorg-dummy.sh)
 set(MODES_XORG_CONFIG ${CMAKE_CURRENT_SOURCE_DIR}/modes_xorg_dummy.conf)
 
 add_executable(modes_unit_test modes_unit_test.cpp)
+add_dependencies(modes_unit_test platform_test_watcher)
 target_link_libraries(modes_unit_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_unit_test COMMAND modes_unit_test)
 
 add_executable(modes_no_display_test modes_no_display_test.cpp)
+add_dependencies(modes_no_display_test platform_test_watcher)
 target_link_libraries(modes_no_display_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_no_display_test COMMAND modes_no_display_test)
 
 add_executable(modes_xvfb_test modes_xvfb_test.cpp)
+add_dependencies(modes_xvfb_test platform_test_watcher)
 target_link_libraries(modes_xvfb_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_xvfb_test COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh
   $<TARGET_FILE:modes_xvfb_test>)
@@ -23,9 +30,11 @@ add_test(NAME platform_modes_xvfb_test COMMAND ${CMAKE_SOURCE_DIR}/tests/support
 # Programs the Xorg tests start: one that sets 100 Hz and ends a given way,
 # and the shell itself with its default handlers.
 add_executable(modes_child modes_child.cpp)
+add_dependencies(modes_child platform_test_watcher)
 target_link_libraries(modes_child PRIVATE platform_linux)
 
 add_executable(modes_xorg_test modes_xorg_test.cpp)
+add_dependencies(modes_xorg_test platform_test_watcher)
 target_link_libraries(modes_xorg_test PRIVATE platform_linux GTest::gtest GTest::gtest_main
   ${X11_XTest_LIB} ${X11_Xrandr_LIB})
 target_compile_definitions(modes_xorg_test PRIVATE MODES_CHILD_PATH="$<TARGET_FILE:modes_child>")
@@ -33,6 +42,7 @@ add_dependencies(modes_xorg_test modes_child)
 if(TARGET shell)
   add_executable(modes_shell_child modes_shell_child.cpp)
   target_link_libraries(modes_shell_child PRIVATE shell platform_linux)
+  add_dependencies(modes_shell_child platform_test_watcher)
   target_compile_definitions(modes_xorg_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
   add_dependencies(modes_xorg_test modes_shell_child)
 endif()
@@ -43,3 +53,39 @@ set_tests_properties(platform_modes_unit_test platform_modes_no_display_test pla
   platform_modes_xorg_test PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2")
 # Only one test at a time drives a real Xorg's modes from this tree.
 set_tests_properties(platform_modes_xorg_test PROPERTIES RESOURCE_LOCK xorg_dummy_modes)
+
+# The same server, but preferring (and starting at) 1024x768 at 120 Hz: the
+# first mode of the Modes line is the preferred one.
+file(READ ${MODES_XORG_CONFIG} MODES_XORG_CONFIG_TEXT)
+string(REPLACE "Modes \"1024x768_60\" \"1024x768_75\" \"1024x768_100\" \"1024x768_120\""
+  "Modes \"1024x768_120\" \"1024x768_60\" \"1024x768_75\" \"1024x768_100\""
+  MODES_XORG_CONFIG_120 "${MODES_XORG_CONFIG_TEXT}")
+if(MODES_XORG_CONFIG_120 STREQUAL MODES_XORG_CONFIG_TEXT)
+  message(FATAL_ERROR "modes_xorg_dummy.conf: its Modes line changed; update modes.cmake")
+endif()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_120.conf "${MODES_XORG_CONFIG_120}")
+
+if(TARGET modes_shell_child)
+  add_executable(modes_desktop_test modes_desktop_test.cpp)
+  add_dependencies(modes_desktop_test platform_test_watcher modes_shell_child)
+  target_link_libraries(modes_desktop_test PRIVATE platform_linux GTest::gtest GTest::gtest_main
+    ${X11_XTest_LIB} ${X11_Xrandr_LIB})
+  target_compile_definitions(modes_desktop_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
+  # The server-end case stops its server, so it has one of its own.
+  add_test(NAME platform_modes_desktop_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
+    $<TARGET_FILE:modes_desktop_test> --gtest_filter=-*Preferred*:*ServerThatGoesAway*)
+  add_test(NAME platform_modes_preferred_120_test COMMAND ${MODES_WITH_XORG_DUMMY}
+    ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_120.conf $<TARGET_FILE:modes_desktop_test> --gtest_filter=*Preferred*)
+  add_test(NAME platform_modes_server_end_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
+    $<TARGET_FILE:modes_desktop_test> --gtest_filter=*ServerThatGoesAway*)
+  set_tests_properties(platform_modes_desktop_test platform_modes_preferred_120_test platform_modes_server_end_test
+    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes)
+endif()
+
+# The installed layout, and the installed program finding its watcher.
+if(TARGET planet_demo)
+  add_test(NAME platform_install_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
+    bash ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(platform_install_test PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2"
+    RESOURCE_LOCK xorg_dummy_modes)
+endif()

@@ -1,6 +1,6 @@
 // A program that sets the 100 Hz mode and then ends one particular way, for
 // the tests that check that the desktop's mode comes back however it ends.
-//   modes_child term|kill|abort|exit|lost-connection
+//   modes_child term|kill|abort|exit|lost-connection|x-error
 // It prints "changed" on stdout once the mode is set; the ways that end by
 // themselves first wait for a byte (or end-of-file) on stdin, so the test can
 // look at the changed mode. Then:
@@ -10,6 +10,8 @@
 //   abort            aborts
 //   exit             exits with status 3 without restoring (atexit does it)
 //   lost-connection  breaks its X connection; Xlib then ends the process
+//   x-error          makes a request that fails, with Xlib's default error
+//                    handler in place: it prints the error and exits 1
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,15 +34,17 @@ void sleepOneMillisecond() {
     nanosleep(&delay, nullptr);
 }
 
-// Sets the first enumerated mode at 100 Hz; false when there is none.
+// Sets the screen's size at 100 Hz, as the shell picks it; false when there is none.
 bool setHundredHertz() {
+    DWORD width = static_cast<DWORD>(GetSystemMetrics(SM_CXSCREEN));
+    DWORD height = static_cast<DWORD>(GetSystemMetrics(SM_CYSCREEN));
     for (DWORD i = 0;; ++i) {
         DEVMODEA mode = {};
         mode.dmSize = sizeof mode;
         if (!EnumDisplaySettingsA(nullptr, i, &mode)) {
             return false;
         }
-        if (mode.dmDisplayFrequency == 100) {
+        if (mode.dmPelsWidth == width && mode.dmPelsHeight == height && mode.dmDisplayFrequency == 100) {
             return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
         }
     }
@@ -87,6 +91,12 @@ int main(int argc, char** argv) {
         shutdown(ConnectionNumber(display), SHUT_RDWR);
         XSync(display, False);
         return 1;
+    }
+    if (std::strcmp(how, "x-error") == 0) {
+        Display* display = x11Display();
+        XMapWindow(display, 0x1);  // no such window: BadWindow
+        XSync(display, False);
+        return 4;
     }
     std::fprintf(stderr, "modes_child: unknown way to end: %s\n", how);
     ChangeDisplaySettingsA(nullptr, 0);

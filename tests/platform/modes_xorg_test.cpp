@@ -28,235 +28,11 @@
 
 #include "platform/linux/x11_internal.h"
 #include "platform/win32.h"
+#include "tests/platform/modes_xorg_support.h"
 
 extern char** environ;
 
 namespace {
-
-#define SKIP_WITHOUT_XORG()                                                         \
-    do {                                                                            \
-        if (const char* reason = std::getenv("XORG_DUMMY_UNAVAILABLE")) {           \
-            GTEST_SKIP() << "no Xorg with the dummy driver here: " << reason;       \
-        }                                                                           \
-    } while (0)
-
-struct ServerMode {
-    RRMode id;
-    unsigned width;
-    unsigned height;
-    double rate;
-    std::string name;
-};
-
-// What the server shows: the primary output's CRTC and the screen size.
-struct ServerState {
-    ServerMode mode;
-    int screenWidth;
-    int screenHeight;
-};
-
-double rateOf(const XRRModeInfo& info) {
-    return info.hTotal && info.vTotal ? info.dotClock / (double(info.hTotal) * info.vTotal) : 0.0;
-}
-
-// The primary output's modes in XRandR's order.
-std::vector<ServerMode> serverModes(Display* display) {
-    std::vector<ServerMode> modes;
-    XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
-    XRROutputInfo* output = XRRGetOutputInfo(display, resources, XRRGetOutputPrimary(display, DefaultRootWindow(display)));
-    for (int i = 0; output && i < output->nmode; ++i) {
-        for (int j = 0; j < resources->nmode; ++j) {
-            const XRRModeInfo& info = resources->modes[j];
-            if (info.id == output->modes[i]) {
-                modes.push_back({info.id, info.width, info.height, rateOf(info), info.name});
-            }
-        }
-    }
-    if (output) {
-        XRRFreeOutputInfo(output);
-    }
-    XRRFreeScreenResources(resources);
-    return modes;
-}
-
-ServerState serverState(Display* display) {
-    ServerState state = {};
-    XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
-    XRROutputInfo* output = XRRGetOutputInfo(display, resources, XRRGetOutputPrimary(display, DefaultRootWindow(display)));
-    XRRCrtcInfo* crtc = output && output->crtc ? XRRGetCrtcInfo(display, resources, output->crtc) : nullptr;
-    for (int j = 0; crtc && j < resources->nmode; ++j) {
-        const XRRModeInfo& info = resources->modes[j];
-        if (info.id == crtc->mode) {
-            state.mode = {info.id, info.width, info.height, rateOf(info), info.name};
-        }
-    }
-    Window root;
-    int x, y;
-    unsigned width, height, border, depth;
-    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth);
-    state.screenWidth = static_cast<int>(width);
-    state.screenHeight = static_cast<int>(height);
-    if (crtc) {
-        XRRFreeCrtcInfo(crtc);
-    }
-    if (output) {
-        XRRFreeOutputInfo(output);
-    }
-    XRRFreeScreenResources(resources);
-    return state;
-}
-
-// True when the server shows the desktop as the config starts it.
-bool atDesktopMode(Display* display) {
-    ServerState state = serverState(display);
-    return state.mode.name == "1024x768_60" && state.screenWidth == 1024 && state.screenHeight == 768;
-}
-
-// Polls until the desktop mode is back or the time is up.
-bool waitForDesktopMode(Display* display, double seconds) {
-    for (int i = 0; i < seconds * 100; ++i) {
-        if (atDesktopMode(display)) {
-            return true;
-        }
-        timespec delay = {0, 10000000};
-        nanosleep(&delay, nullptr);
-    }
-    return atDesktopMode(display);
-}
-
-// True while a display-mode watcher of that parent still runs.
-bool watcherOf(pid_t parent) {
-    std::string needle = "--parent";
-    std::string pid = std::to_string(parent);
-    DIR* proc = opendir("/proc");
-    bool found = false;
-    while (dirent* entry = proc ? readdir(proc) : nullptr) {
-        std::string path = std::string("/proc/") + entry->d_name + "/cmdline";
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
-            continue;
-        }
-        char buffer[4096];
-        size_t size = std::fread(buffer, 1, sizeof buffer, file);
-        std::fclose(file);
-        // The arguments, each ended by a NUL (the last may be cut off).
-        std::vector<std::string> words;
-        for (size_t start = 0; start < size;) {
-            size_t length = strnlen(buffer + start, size - start);
-            words.emplace_back(buffer + start, length);
-            start += length + 1;
-        }
-        for (size_t i = 0; i + 1 < words.size(); ++i) {
-            if (words[0].find("display-mode-watcher") != std::string::npos && words[i] == needle &&
-                words[i + 1] == pid) {
-                found = true;
-            }
-        }
-    }
-    if (proc) {
-        closedir(proc);
-    }
-    return found;
-}
-
-// A child program with its stdin and stdout on pipes.
-struct Child {
-    pid_t pid;
-    FILE* output;
-    int input;
-};
-
-Child startChild(const char* path, const char* argument) {
-    int ends[2], inputs[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        return {0, nullptr, -1};
-    }
-    if (pipe2(inputs, O_CLOEXEC) != 0) {
-        close(ends[0]);
-        close(ends[1]);
-        return {0, nullptr, -1};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, inputs[0], 0);
-    char* argv[] = {const_cast<char*>(path), const_cast<char*>(argument), nullptr};
-    pid_t pid = 0;
-    int error = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    close(inputs[0]);
-    if (error != 0) {
-        close(ends[0]);
-        close(inputs[1]);
-        return {0, nullptr, -1};
-    }
-    return {pid, fdopen(ends[0], "r"), inputs[1]};
-}
-
-// Lets a child that waits on its stdin go on.
-void letGo(Child* child) {
-    if (child->input >= 0) {
-        // The child may have gone already; that must not end the test by SIGPIPE.
-        signal(SIGPIPE, SIG_IGN);
-        ssize_t written = write(child->input, "g", 1);
-        (void)written;
-        close(child->input);
-        child->input = -1;
-    }
-}
-
-// The child's first line of output (empty when it ends first).
-std::string firstLine(const Child& child) {
-    char line[256] = {};
-    if (!child.output || !std::fgets(line, sizeof line, child.output)) {
-        return "";
-    }
-    line[std::strcspn(line, "\n")] = '\0';
-    return line;
-}
-
-// Waits for the child's end within a bound; kills it when the time is up.
-// Returns the wait status, or -1 on a timeout.
-int finishChild(Child* child, double seconds) {
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < seconds * 100 && !ended; ++i) {
-        ended = waitpid(child->pid, &status, WNOHANG) == child->pid;
-        if (!ended) {
-            timespec delay = {0, 10000000};
-            nanosleep(&delay, nullptr);
-        }
-    }
-    if (!ended) {
-        kill(child->pid, SIGKILL);
-        waitpid(child->pid, &status, 0);
-        status = -1;
-    }
-    if (child->output) {
-        std::fclose(child->output);
-        child->output = nullptr;
-    }
-    letGo(child);
-    return status;
-}
-
-DEVMODEA blankMode() {
-    DEVMODEA mode = {};
-    mode.dmSize = sizeof mode;
-    return mode;
-}
-
-// The record the shell builds: size and depth, and a rate when asked for.
-DEVMODEA requestFor(DWORD width, DWORD height, DWORD rate) {
-    DEVMODEA mode = blankMode();
-    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | (rate ? DM_DISPLAYFREQUENCY : 0);
-    mode.dmPelsWidth = width;
-    mode.dmPelsHeight = height;
-    mode.dmBitsPerPel = 24;
-    mode.dmDisplayFrequency = rate;
-    return mode;
-}
 
 class ModesOnXorg : public testing::Test {
 protected:
@@ -275,26 +51,27 @@ protected:
     Display* display = nullptr;
 };
 
-TEST_F(ModesOnXorg, EnumeratesTheModesInXRandROrderWithWholeRates) {
-    std::vector<ServerMode> server = serverModes(display);
-    ASSERT_EQ(server.size(), 5u) << "the config offers five modes";
-    std::vector<DWORD> rates1024;
-    for (DWORD i = 0; i < server.size(); ++i) {
+TEST_F(ModesOnXorg, EnumeratesInAWindowsDriversOrderWithWholeRates) {
+    // XRandR lists 1024x768 at 60, 120, 100, 75 Hz, then 800x600; a Windows
+    // driver lists by width, height, then rate. The modelines run at 99.66,
+    // 59.92, 74.90, 99.97 and 119.80 Hz.
+    ASSERT_EQ(serverModes(display).size(), 5u) << "the config offers five modes";
+    struct Listed {
+        DWORD width, height, rate;
+    } expected[] = {{800, 600, 100}, {1024, 768, 60}, {1024, 768, 75}, {1024, 768, 100}, {1024, 768, 120}};
+    DWORD index = 0;
+    for (const Listed& want : expected) {
         DEVMODEA mode = blankMode();
-        ASSERT_TRUE(EnumDisplaySettingsA(nullptr, i, &mode)) << i;
-        EXPECT_EQ(mode.dmPelsWidth, server[i].width) << server[i].name;
-        EXPECT_EQ(mode.dmPelsHeight, server[i].height) << server[i].name;
-        EXPECT_EQ(mode.dmDisplayFrequency, static_cast<DWORD>(std::lround(server[i].rate))) << server[i].name;
+        ASSERT_TRUE(EnumDisplaySettingsA(nullptr, index, &mode)) << index;
+        EXPECT_EQ(mode.dmPelsWidth, want.width) << index;
+        EXPECT_EQ(mode.dmPelsHeight, want.height) << index;
+        EXPECT_EQ(mode.dmDisplayFrequency, want.rate) << index;
         EXPECT_EQ(mode.dmBitsPerPel, 24u);
         EXPECT_EQ(mode.dmDisplayFlags, 0u);
-        if (mode.dmPelsWidth == 1024) {
-            rates1024.push_back(mode.dmDisplayFrequency);
-        }
+        ++index;
     }
     DEVMODEA past = blankMode();
-    EXPECT_FALSE(EnumDisplaySettingsA(nullptr, static_cast<DWORD>(server.size()), &past));
-    // The modelines run at 59.92, 119.80, 99.97 and 74.90 Hz.
-    EXPECT_EQ(rates1024, (std::vector<DWORD>{60, 120, 100, 75}));
+    EXPECT_FALSE(EnumDisplaySettingsA(nullptr, index, &past));
 }
 
 TEST_F(ModesOnXorg, CurrentSettingsAreTheDesktopsMode) {
@@ -394,6 +171,7 @@ struct Ending {
     bool restoresItself;  // the mode is back the moment the child has gone
     int expectedSignal;   // the signal that ends it, or 0 for an exit
     int expectedStatus;   // its exit status when it exits
+    int errorLines;       // lines it writes on stderr, -1 when not ours to count
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) {
@@ -404,7 +182,9 @@ class ModesAfterChildEnds : public ModesOnXorg, public testing::WithParamInterfa
 
 TEST_P(ModesAfterChildEnds, TheDesktopModeComesBack) {
     const Ending& ending = GetParam();
-    Child child = startChild(MODES_CHILD_PATH, ending.how);
+    ChildOptions options = {};
+    options.captureStderr = true;
+    Child child = startChild(MODES_CHILD_PATH, ending.how, options);
     ASSERT_NE(child.pid, 0);
     std::string line = firstLine(child);
     if (line != "changed") {
@@ -433,13 +213,22 @@ TEST_P(ModesAfterChildEnds, TheDesktopModeComesBack) {
         nanosleep(&delay, nullptr);
     }
     EXPECT_FALSE(watcherOf(child.pid));
+    // The watcher restores silently; a lost connection is one line of ours.
+    std::vector<std::string> errors = errorLines(&child);
+    if (ending.errorLines >= 0) {
+        EXPECT_EQ(static_cast<int>(errors.size()), ending.errorLines) << testing::PrintToString(errors);
+    }
+    if (ending.errorLines == 1 && !errors.empty()) {
+        EXPECT_EQ(errors[0].rfind("Error: lost the connection to the X server", 0), 0u) << errors[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ModesAfterChildEnds,
-                         testing::Values(Ending{"term", SIGTERM, true, 0, 0}, Ending{"exit", 0, true, 0, 3},
-                                         Ending{"kill", SIGKILL, false, SIGKILL, 0},
-                                         Ending{"abort", 0, false, SIGABRT, 0},
-                                         Ending{"lost-connection", 0, false, 0, 1}),
+                         testing::Values(Ending{"term", SIGTERM, true, 0, 0, 0}, Ending{"exit", 0, true, 0, 3, 0},
+                                         Ending{"kill", SIGKILL, false, SIGKILL, 0, 0},
+                                         Ending{"abort", 0, false, SIGABRT, 0, 0},
+                                         Ending{"lost-connection", 0, false, 0, 1, 1},
+                                         Ending{"x-error", 0, false, 0, 1, -1}),
                          [](const testing::TestParamInfo<Ending>& info) {
                              std::string name = info.param.how;
                              for (char& c : name) {
@@ -456,33 +245,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, ModesAfterChildEnds,
 
 namespace {
 
-// Starts the shell program and waits for its window; empty line on failure.
-std::string startShell(Child* child) {
-    *child = startChild(MODES_SHELL_CHILD_PATH, nullptr);
-    return child->pid ? firstLine(*child) : "";
-}
-
-// Presses Escape through XTest until the program has gone (the key reaches
-// whichever window has the focus, so repeat until the program's window has it).
-int pressEscapeUntilGone(Display* display, Child* child) {
-    KeyCode escape = XKeysymToKeycode(display, XK_Escape);
-    for (int i = 0; i < 100; ++i) {
-        int status = 0;
-        if (waitpid(child->pid, &status, WNOHANG) == child->pid) {
-            std::fclose(child->output);
-            child->output = nullptr;
-            letGo(child);
-            return status;
-        }
-        XTestFakeKeyEvent(display, escape, True, CurrentTime);
-        XTestFakeKeyEvent(display, escape, False, CurrentTime);
-        XFlush(display);
-        timespec delay = {0, 100000000};
-        nanosleep(&delay, nullptr);
-    }
-    return finishChild(child, 0);
-}
-
 TEST_F(ModesOnXorg, ShellSwitchesTo100HzAndEscapeBringsTheDesktopBack) {
     int eventBase, errorBase, major, minor;
     ASSERT_TRUE(XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor));
@@ -492,7 +254,7 @@ TEST_F(ModesOnXorg, ShellSwitchesTo100HzAndEscapeBringsTheDesktopBack) {
         finishChild(&child, 5);
         FAIL() << "the shell did not open its window";
     }
-    EXPECT_EQ(line, "ready 1024x768 100 Hz");
+    EXPECT_EQ(line, "ready 1024x768 100 Hz at 0,0-1024,768");
     EXPECT_EQ(serverState(display).mode.name, "1024x768_100");
     int status = pressEscapeUntilGone(display, &child);
     ASSERT_NE(status, -1) << "Escape did not end the shell";
@@ -526,14 +288,20 @@ class ModesWithAddedTimings : public ModesOnXorg {
 protected:
     void TearDown() override {
         if (display) {
-            RROutput output = XRRGetOutputPrimary(display, DefaultRootWindow(display));
-            for (RRMode mode : added) {
-                XRRDeleteOutputMode(display, output, mode);
-                XRRDestroyMode(display, mode);
-            }
-            XSync(display, False);
+            removeAddedModes();
         }
         ModesOnXorg::TearDown();
+    }
+
+    // Takes the added modes off the output and out of the server.
+    void removeAddedModes() {
+        RROutput output = XRRGetOutputPrimary(display, DefaultRootWindow(display));
+        for (RRMode mode : added) {
+            XRRDeleteOutputMode(display, output, mode);
+            XRRDestroyMode(display, mode);
+        }
+        added.clear();
+        XSync(display, False);
     }
 
     // Adds a mode 480 lines high with 500 lines in all (by default 640 wide
@@ -565,8 +333,21 @@ protected:
     std::vector<RRMode> added;
 };
 
+// The 640x480 records the layer enumerates, in its order.
+std::vector<DEVMODEA> enumerated640() {
+    std::vector<DEVMODEA> found;
+    DEVMODEA mode = blankMode();
+    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i, mode = blankMode()) {
+        if (mode.dmPelsWidth == 640) {
+            found.push_back(mode);
+        }
+    }
+    return found;
+}
+
 TEST_F(ModesWithAddedTimings, RatesRoundToTheNearestHertzAndFollowTheScanFlags) {
-    // 800 x 500 totals: 24 MHz is exactly 60 frames a second.
+    // 800 x 500 totals: 24 MHz is exactly 60 frames a second. One mode at a
+    // time, since modes of equal rate are listed once.
     struct Case {
         const char* name;
         unsigned long dotClock;
@@ -584,27 +365,48 @@ TEST_F(ModesWithAddedTimings, RatesRoundToTheNearestHertzAndFollowTheScanFlags) 
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(addMode(c.name, c.dotClock, c.flags)) << c.name;
+        std::vector<DEVMODEA> found = enumerated640();
+        ASSERT_EQ(found.size(), 1u) << c.name;
+        EXPECT_EQ(found[0].dmDisplayFrequency, c.rate) << c.name;
+        EXPECT_EQ(found[0].dmDisplayFlags, c.displayFlags) << c.name;
+        // The enumerated record finds its own mode.
+        EXPECT_EQ(ChangeDisplaySettingsA(&found[0], CDS_TEST), DISP_CHANGE_SUCCESSFUL) << c.name;
+        removeAddedModes();
     }
-    int matched = 0;
-    DEVMODEA mode = blankMode();
-    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i, mode = blankMode()) {
-        if (mode.dmPelsWidth != 640) {
-            continue;
-        }
-        ASSERT_LT(matched, 7) << "more 640x480 modes than were added";
-        const Case& c = cases[matched++];  // added modes keep their order
-        EXPECT_EQ(mode.dmDisplayFrequency, c.rate) << c.name;
-        EXPECT_EQ(mode.dmDisplayFlags, c.displayFlags) << c.name;
-        // The enumerated record finds its own mode, and by value the flags count.
-        EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_TEST), DISP_CHANGE_SUCCESSFUL) << c.name;
-    }
-    EXPECT_EQ(matched, 7);
+}
 
-    DEVMODEA interlaced = requestFor(640, 480, 120);
+TEST_F(ModesWithAddedTimings, EqualKeysAreListedOnceAndInterlacedAfterProgressive) {
+    // Added in this order; listed by rate, progressive first, 59.95 Hz once
+    // with 60.00 Hz (the first added stands for both).
+    ASSERT_TRUE(addMode("t-75", 30000000, 0));
+    ASSERT_TRUE(addMode("t-60i", 12000000, RR_Interlace));
+    ASSERT_TRUE(addMode("t-60", 24000000, 0));
+    ASSERT_TRUE(addMode("t-59.95", 23980000, 0));
+    ASSERT_TRUE(addMode("t-50", 20000000, 0));
+    std::vector<DEVMODEA> found = enumerated640();
+    ASSERT_EQ(found.size(), 4u);
+    DWORD rates[] = {50, 60, 60, 75};
+    DWORD flags[] = {0, 0, DM_INTERLACED, 0};
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].dmDisplayFrequency, rates[i]) << i;
+        EXPECT_EQ(found[i].dmDisplayFlags, flags[i]) << i;
+    }
+    EXPECT_EQ(found[1].dmReserved1, static_cast<DWORD>(added[2])) << "not the first of the two 60 Hz modes";
+    // The 640 modes come before every wider one.
+    DEVMODEA first = blankMode();
+    ASSERT_TRUE(EnumDisplaySettingsA(nullptr, 0, &first));
+    EXPECT_EQ(first.dmPelsWidth, 640u);
+
+    DEVMODEA interlaced = requestFor(640, 480, 60);
     interlaced.dmFields |= DM_DISPLAYFLAGS;
     interlaced.dmDisplayFlags = DM_INTERLACED;
     EXPECT_EQ(ChangeDisplaySettingsA(&interlaced, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
-    interlaced.dmDisplayFlags = 0;  // progressive at 120 Hz is not offered
+    interlaced.dmFields &= ~DM_DISPLAYFREQUENCY;
+    interlaced.dmDisplayFrequency = 75;  // ignored without its field
+    EXPECT_EQ(ChangeDisplaySettingsA(&interlaced, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
+    interlaced = requestFor(640, 480, 75);
+    interlaced.dmFields |= DM_DISPLAYFLAGS;
+    interlaced.dmDisplayFlags = DM_INTERLACED;  // interlaced at 75 Hz is not offered
     EXPECT_EQ(ChangeDisplaySettingsA(&interlaced, CDS_TEST), DISP_CHANGE_BADMODE);
 }
 
@@ -621,7 +423,8 @@ TEST_F(ModesWithAddedTimings, AChangeTheServerRefusesFailsAndLeavesTheDesktopAlo
     ASSERT_LT(maxWidth, 65000);
     ASSERT_TRUE(addMode("t-too-wide", 200000000, 0, static_cast<unsigned>(maxWidth) + 8));
     DEVMODEA tooWide = requestFor(static_cast<DWORD>(maxWidth) + 8, 480, 0);
-    EXPECT_EQ(ChangeDisplaySettingsA(&tooWide, CDS_TEST), DISP_CHANGE_SUCCESSFUL);  // offered, so it passes the test
+    // Offered, but the test answers as the change does.
+    EXPECT_EQ(ChangeDisplaySettingsA(&tooWide, CDS_TEST), DISP_CHANGE_FAILED);
     EXPECT_EQ(ChangeDisplaySettingsA(&tooWide, CDS_FULLSCREEN), DISP_CHANGE_FAILED);
     EXPECT_TRUE(atDesktopMode(display)) << serverState(display).mode.name;
     // And the layer still works afterwards.

@@ -36,6 +36,7 @@ void GLAPIENTRY glFinish() {
 }
 
 // Loads the (scripted) extension flags; needs a current context, as GLEW does.
+// (Our header maps glewInit() to platformGlewInit, the name defined here.)
 GLenum GLEWAPIENTRY glewInit() {
     logCall("glewInit");
     if (platformDouble.failGlewInit || platformDouble.currentContext == nullptr) {

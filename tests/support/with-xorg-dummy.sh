@@ -2,8 +2,8 @@
 # Runs one command under its own real Xorg server with the dummy video driver
 # and returns the command's exit status.
 #   tests/support/with-xorg-dummy.sh CONFIG COMMAND [ARGS...]
-# The server picks a free display number itself (-displayfd); DISPLAY is
-# exported for the command and the server is stopped afterwards whatever the
+# The server picks a free display number itself (-displayfd); DISPLAY (and the
+# server's process id, XORG_DUMMY_PID) is exported for the command and the server is stopped afterwards whatever the
 # command did. When no Xorg can run here (not root, no dummy driver, the server
 # fails to start), the command still runs, without DISPLAY and with
 # XORG_DUMMY_UNAVAILABLE holding the reason, so tests can skip and say why.
@@ -66,6 +66,8 @@ if [ -z "$display" ]; then
 fi
 
 export DISPLAY=":$display"
+# For tests of a server that goes away while a program runs.
+export XORG_DUMMY_PID="$server"
 "${command[@]}"
 status=$?
 exit "$status"

@@ -2,19 +2,24 @@
 // that changed it has gone without doing so itself (SIGKILL, a crash, abort, a
 // lost X connection).
 //
-//   display-mode-watcher --display NAME --parent PID --fd N --restore CONFIG
+//   display-mode-watcher --display NAME --parent PID --fd N --restore CONFIG...
 //
-// CONFIG is the desktop's CRTC configuration in the form of x11_crtc_config.h.
-// The parent holds the only other end of the socket on fd N and writes one
-// byte per state change: 'R' after it restored the mode itself, 'C' when it
+// Each CONFIG is one CRTC of the desktop in the form of x11_crtc_config.h, the
+// one the program changes first (it carries the desktop's screen size), then
+// the other lit ones; --restore may be given up to eight times.
+// Once it has its X connection it writes one byte, 'A', so the parent knows
+// that it can restore. The parent holds the only other end of the socket on fd
+// N and writes one byte per state change: 'R' after it restored the mode itself, 'C' when it
 // changed it again. End-of-file on the socket, or the parent-death signal with
 // a new parent id, means the parent is gone; if the last state was 'C' (the
 // state at start), the configuration is put back when it differs. The watcher
-// also exits when its own X connection breaks.
+// also exits when its own X connection breaks. It speaks (on the standard
+// error it shares with the program) only when a restore fails.
 
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,7 +38,7 @@ struct WatcherState {
     const char* displayName;
     pid_t parent;
     int socket;
-    CrtcConfig desktop;
+    DesktopConfig desktop;
     bool armed;
     int firstError;
     volatile sig_atomic_t parentSignal;
@@ -59,9 +64,9 @@ int onXError(Display*, XErrorEvent* event) {
     return 0;
 }
 
-// The server has gone, and the display mode with it: nothing left to do.
+// The server has gone, and the display mode with it: nothing left to do, and
+// nothing to say (the program reports the lost connection itself).
 int onXIOError(Display*) {
-    say("lost the X connection; exiting");
     _exit(0);
 }
 
@@ -83,7 +88,12 @@ bool parseArguments(int argc, char** argv) {
             haveSocket = *value && *end == '\0' && fd >= 0 && fd < 1024;
             watcher.socket = static_cast<int>(fd);
         } else if (std::strcmp(argv[i], "--restore") == 0) {
-            haveConfig = parseCrtcConfig(value, &watcher.desktop);
+            if (watcher.desktop.count == kMaxDesktopCrtcs ||
+                !parseCrtcConfig(value, &watcher.desktop.crtcs[watcher.desktop.count])) {
+                return false;
+            }
+            ++watcher.desktop.count;
+            haveConfig = true;
         } else {
             return false;
         }
@@ -131,26 +141,23 @@ void waitForParent(Display* display) {
     }
 }
 
-// Puts the desktop configuration back if the CRTC shows anything else.
+// Puts back every CRTC of the desktop that shows anything else, and the screen size.
 int restoreDesktop(Display* display) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     if (!resources) {
         say("cannot read the screen's resources");
         return 1;
     }
-    CrtcConfig now;
+    XSync(display, False);
+    watcher.firstError = Success;
+    bool applied = false;
+    bool restored = restoreDesktopConfig(display, resources, watcher.desktop, &applied);
+    XSync(display, False);
     int status = 0;
-    if (!readCrtcConfig(display, resources, watcher.desktop.crtc, &now) || !sameCrtcConfig(now, watcher.desktop)) {
-        XSync(display, False);
-        watcher.firstError = Success;
-        bool applied = applyCrtcConfig(display, resources, watcher.desktop);
-        XSync(display, False);
-        if (applied && watcher.firstError == Success) {
-            say("restored the desktop's display mode");
-        } else {
-            say("could not restore the desktop's display mode");
-            status = 1;
-        }
+    // Silent when it worked: the program's own end says what happened.
+    if (!restored || watcher.firstError != Success) {
+        say("could not restore the desktop's display mode");
+        status = 1;
     }
     XRRFreeScreenResources(resources);
     return status;
@@ -161,7 +168,7 @@ int restoreDesktop(Display* display) {
 // Sets up the watch, waits, restores, exits.
 int main(int argc, char** argv) {
     if (!parseArguments(argc, argv)) {
-        say("usage: display-mode-watcher --display NAME --parent PID --fd N --restore CONFIG");
+        say("usage: display-mode-watcher --display NAME --parent PID --fd N --restore CONFIG...");
         return 2;
     }
     watcher.armed = true;
@@ -189,6 +196,10 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
+    // Ready: a parent that has gone already is noticed in the wait below.
+    char ready = 'A';
+    ssize_t sent = send(watcher.socket, &ready, 1, MSG_NOSIGNAL);
+    (void)sent;
 
     waitForParent(display);
     int status = watcher.armed ? restoreDesktop(display) : 0;

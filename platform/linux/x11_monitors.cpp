@@ -1,0 +1,132 @@
+// The primary monitor over XRandR.
+// Implements: queryPrimaryMonitor, x11PrimaryMonitor.
+// Leaves out: monitors that are not outputs (RandR 1.5 monitors set up by hand
+// with xrandr --setmonitor count only for the index), and noticing that
+// another client moved the outputs while the cached copy is used.
+
+#include "platform/linux/x11_monitors.h"
+
+#include <X11/extensions/Xrandr.h>
+
+#include "platform/linux/x11_connection_state.h"
+#include "platform/linux/x11_internal.h"
+
+namespace {
+
+struct PrimaryCache {
+    bool valid;
+    unsigned long generation;  // connection the copy was read on
+    X11Monitor monitor;
+};
+
+PrimaryCache primaryCache = {};
+
+// True when the server speaks RandR 1.3 or later (outputs, primary, current resources).
+bool hasRandr13(Display* display) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    return XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor) &&
+           (major > 1 || (major == 1 && minor >= 3));
+}
+
+// Fills the place of an output that is connected and lit by a CRTC; false otherwise.
+bool litOutput(Display* display, XRRScreenResources* resources, RROutput id, X11Monitor* out) {
+    XRROutputInfo* output = id ? XRRGetOutputInfo(display, resources, id) : nullptr;
+    bool lit = false;
+    if (output && output->connection == RR_Connected && output->crtc != None) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
+        if (crtc && crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
+            out->x = crtc->x;
+            out->y = crtc->y;
+            out->width = static_cast<int>(crtc->width);
+            out->height = static_cast<int>(crtc->height);
+            out->output = id;
+            out->crtc = output->crtc;
+            lit = true;
+        }
+        if (crtc) {
+            XRRFreeCrtcInfo(crtc);
+        }
+    }
+    if (output) {
+        XRRFreeOutputInfo(output);
+    }
+    return lit;
+}
+
+// Counts the active monitors and finds the one showing the primary output (by
+// output, else by rectangle). Why RandR monitors: the server's Xinerama lists
+// exactly these, in this order, and window managers number monitors by it.
+void countMonitors(Display* display, X11Monitor* monitor) {
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    if (!monitors) {
+        return;
+    }
+    for (int i = 0; i < count && monitor->xineramaIndex < 0; ++i) {
+        for (int j = 0; j < monitors[i].noutput; ++j) {
+            if (monitors[i].outputs[j] == monitor->output) {
+                monitor->xineramaIndex = i;
+            }
+        }
+    }
+    for (int i = 0; i < count && monitor->xineramaIndex < 0; ++i) {
+        if (monitors[i].x == monitor->x && monitors[i].y == monitor->y && monitors[i].width == monitor->width &&
+            monitors[i].height == monitor->height) {
+            monitor->xineramaIndex = i;
+        }
+    }
+    if (count > 0) {
+        monitor->monitorCount = count;
+    }
+    XRRFreeMonitors(monitors);
+}
+
+}  // namespace
+
+// Asks the server for the primary monitor (see the header for the choice).
+bool queryPrimaryMonitor(Display* display, X11Monitor* out) {
+    if (!display || !out || x11ConnectionBroken(display)) {
+        return false;
+    }
+    int screen = DefaultScreen(display);
+    X11Monitor whole = {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen), -1, 1, None, None};
+    *out = whole;
+    if (!hasRandr13(display)) {
+        return true;
+    }
+    Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (!resources) {
+        return true;
+    }
+    X11Monitor found = whole;
+    bool lit = litOutput(display, resources, XRRGetOutputPrimary(display, root), &found);
+    for (int i = 0; !lit && i < resources->noutput; ++i) {
+        lit = litOutput(display, resources, resources->outputs[i], &found);
+    }
+    XRRFreeScreenResources(resources);
+    if (lit) {
+        countMonitors(display, &found);
+        *out = found;
+    }
+    return true;
+}
+
+// The cached or freshly read primary monitor of the process's connection.
+bool x11PrimaryMonitor(bool fresh, X11Monitor* out) {
+    Display* display = x11Display();
+    if (!display) {
+        return false;
+    }
+    if (fresh || !primaryCache.valid || primaryCache.generation != x11DisplayGeneration()) {
+        X11Monitor monitor;
+        if (!queryPrimaryMonitor(display, &monitor)) {
+            return false;
+        }
+        primaryCache.monitor = monitor;
+        primaryCache.generation = x11DisplayGeneration();
+        primaryCache.valid = true;
+    }
+    *out = primaryCache.monitor;
+    return true;
+}

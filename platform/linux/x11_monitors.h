@@ -1,0 +1,29 @@
+#pragma once
+
+// The primary monitor of the X screen, which stands for Windows' primary
+// display: its size is the screen size the program sees, its top-left corner
+// is (0, 0) of the program's window coordinates, and only its mode is listed
+// and changed. Knows nothing of Win32.
+
+#include <X11/Xlib.h>
+
+// One monitor: its place and size on the root window, and how the window
+// manager counts it.
+struct X11Monitor {
+    int x, y, width, height;  // root coordinates
+    int xineramaIndex;        // index in the order _NET_WM_FULLSCREEN_MONITORS uses
+                              // (RandR monitors, which Xinerama lists alike); -1 unknown
+    int monitorCount;         // monitors on the screen, at least 1
+    XID output;               // the RandR output, None without RandR
+    XID crtc;                 // the CRTC that drives it, None without RandR
+};
+
+// Fills *out with the primary monitor: RandR's primary output, else the first
+// connected output that a CRTC drives; the whole screen without RandR (1.3 or
+// later) or without any lit output. Returns false only without a display.
+bool queryPrimaryMonitor(Display* display, X11Monitor* out);
+
+// The primary monitor of the process's connection: asked of the server when
+// fresh is set or nothing is cached for this connection, else the cached copy
+// (for calls made every frame). False without a display.
+bool x11PrimaryMonitor(bool fresh, X11Monitor* out);

@@ -1,0 +1,500 @@
+// The program on desktops as users have them, on Xorg with the dummy driver
+// (tests/platform/modes_xorg_dummy.conf, or its copy that prefers 120 Hz):
+// two monitors with the primary on either side, a preferred mode above the
+// request, closed standard streams, a watcher that cannot start or dies, and
+// inherited "ignore" dispositions. Each case runs the shell as the program
+// does (modes_shell_child) and reads the server's state with XRandR directly.
+
+// gtest first: X11 headers define None, which gtest uses as a name.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_monitors.h"
+#include "platform/win32.h"
+#include "tests/platform/modes_xorg_support.h"
+
+namespace {
+
+// One output as the server shows it.
+struct OutputState {
+    std::string mode;  // the mode's name, empty when the output is off
+    int x, y;
+    bool primary;
+};
+
+OutputState outputState(Display* display, const char* name) {
+    OutputState state = {"", 0, 0, false};
+    Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    RROutput primary = XRRGetOutputPrimary(display, root);
+    for (int i = 0; resources && i < resources->noutput; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (output && std::strcmp(output->name, name) == 0) {
+            state.primary = resources->outputs[i] == primary;
+            XRRCrtcInfo* crtc = output->crtc ? XRRGetCrtcInfo(display, resources, output->crtc) : nullptr;
+            for (int j = 0; crtc && j < resources->nmode; ++j) {
+                if (resources->modes[j].id == crtc->mode) {
+                    state.mode = resources->modes[j].name;
+                    state.x = crtc->x;
+                    state.y = crtc->y;
+                }
+            }
+            if (crtc) {
+                XRRFreeCrtcInfo(crtc);
+            }
+        }
+        if (output) {
+            XRRFreeOutputInfo(output);
+        }
+    }
+    if (resources) {
+        XRRFreeScreenResources(resources);
+    }
+    return state;
+}
+
+// The root geometry of the mapped top-level window named "test", the shell's.
+bool shellWindowGeometry(Display* display, int* x, int* y, unsigned* width, unsigned* height) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        return false;
+    }
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, children[i], &name) && name && std::strcmp(name, "test") == 0 &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+            *x = attributes.x;
+            *y = attributes.y;
+            *width = static_cast<unsigned>(attributes.width);
+            *height = static_cast<unsigned>(attributes.height);
+            found = true;
+        }
+        if (name) {
+            XFree(name);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
+// Runs one xrandr command line; true when it succeeded.
+bool xrandr(const std::string& arguments) {
+    return std::system(("xrandr " + arguments).c_str()) == 0;
+}
+
+// The shell's full-screen request, as the ready line reports it.
+std::string readyLine(unsigned rate) {
+    return "ready 1024x768 " + std::to_string(rate) + " Hz at 0,0-1024,768";
+}
+
+// The screen size the server shows now.
+void screenSize(Display* display, int* width, int* height) {
+    ServerState state = serverState(display);
+    *width = state.screenWidth;
+    *height = state.screenHeight;
+}
+
+// The shell child with a copy of the watcher in a folder of its own, so that a
+// test can take the watcher away.
+struct PrivateCopy {
+    std::string folder;
+    std::string program;
+    std::string watcher;
+};
+
+bool copyFile(const std::string& from, const std::string& to) {
+    std::string command = "cp '" + from + "' '" + to + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+PrivateCopy privateCopy() {
+    char pattern[] = "/tmp/modes-desktop.XXXXXX";
+    PrivateCopy copy;
+    if (!mkdtemp(pattern)) {
+        return copy;
+    }
+    copy.folder = pattern;
+    std::string source = MODES_SHELL_CHILD_PATH;
+    std::string sourceFolder = source.substr(0, source.rfind('/'));
+    copy.program = copy.folder + "/modes_shell_child";
+    copy.watcher = copy.folder + "/display-mode-watcher";
+    if (!copyFile(source, copy.program) || !copyFile(sourceFolder + "/display-mode-watcher", copy.watcher)) {
+        copy.folder.clear();
+    }
+    return copy;
+}
+
+void removeCopy(const PrivateCopy& copy) {
+    if (!copy.folder.empty()) {
+        std::system(("rm -rf '" + copy.folder + "'").c_str());
+    }
+}
+
+class Desktop : public testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_XORG();
+        display = x11Display();
+        ASSERT_NE(display, nullptr) << "run under tests/support/with-xorg-dummy.sh";
+        desktopMode = outputState(display, "DUMMY0").mode;
+        ASSERT_FALSE(desktopMode.empty());
+        screenSize(display, &desktopWidth, &desktopHeight);
+    }
+    void TearDown() override {
+        // A child that a failed check left running is ended first.
+        if (child.pid > 0 && waitpid(child.pid, nullptr, WNOHANG) == 0) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, nullptr, 0);
+        }
+        if (display) {
+            EXPECT_TRUE(waitUntil(5, [&] { return backAtDesktop(); })) << outputState(display, "DUMMY0").mode;
+        }
+    }
+    // True when the primary output and the screen are as the test found them.
+    bool backAtDesktop() {
+        int width = 0, height = 0;
+        screenSize(display, &width, &height);
+        return outputState(display, "DUMMY0").mode == desktopMode && width == desktopWidth &&
+               height == desktopHeight;
+    }
+    Display* display = nullptr;
+    Child child = {0, nullptr, -1, nullptr};
+    std::string desktopMode;
+    int desktopWidth = 0, desktopHeight = 0;
+};
+
+// ---- Two monitors -----------------------------------------------------------
+
+// Where the second monitor sits: the primary DUMMY0 is then on the other side.
+struct Layout {
+    const char* name;
+    const char* placement;  // xrandr's --left-of or --right-of DUMMY0
+    int primaryX;           // DUMMY0's left edge
+    int otherX;             // DUMMY1's left edge
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+class TwoMonitors : public Desktop, public testing::WithParamInterface<Layout> {
+protected:
+    void SetUp() override {
+        Desktop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(xrandr("--addmode DUMMY1 1024x768_60"));
+        ASSERT_TRUE(xrandr(std::string("--output DUMMY1 --mode 1024x768_60 ") + GetParam().placement +
+                           " DUMMY0 --output DUMMY0 --primary"));
+        XSync(display, False);
+        OutputState primary = outputState(display, "DUMMY0"), other = outputState(display, "DUMMY1");
+        ASSERT_TRUE(primary.primary);
+        ASSERT_EQ(primary.x, GetParam().primaryX);
+        ASSERT_EQ(other.x, GetParam().otherX);
+        ASSERT_EQ(other.mode, "1024x768_60");
+        Desktop::SetUp();  // the two-monitor desktop is the one to come back to
+        ASSERT_EQ(desktopWidth, 2048);
+    }
+    void TearDown() override {
+        Desktop::TearDown();
+        if (display) {
+            EXPECT_TRUE(bothBack());
+            xrandr("--output DUMMY1 --off --output DUMMY0 --mode 1024x768_60 --pos 0x0 --primary --fb 1024x768");
+            xrandr("--delmode DUMMY1 1024x768_60");
+        }
+    }
+    // Both monitors at their desktop modes and places, the screen as wide as both.
+    bool bothBack() {
+        OutputState primary = outputState(display, "DUMMY0"), other = outputState(display, "DUMMY1");
+        return backAtDesktop() && primary.x == GetParam().primaryX && other.mode == "1024x768_60" &&
+               other.x == GetParam().otherX && other.y == 0;
+    }
+    // Starts the shell and checks that it took the primary monitor alone to 100 Hz.
+    void startOnPrimary(Child* child) {
+        std::string line = startShell(child);
+        ASSERT_EQ(line, readyLine(100)) << "the window's rectangle is the primary's, from (0, 0)";
+        OutputState primary = outputState(display, "DUMMY0"), other = outputState(display, "DUMMY1");
+        EXPECT_EQ(primary.mode, "1024x768_100");
+        EXPECT_EQ(primary.x, GetParam().primaryX);
+        EXPECT_EQ(other.mode, "1024x768_60") << "the other monitor keeps its mode";
+        EXPECT_EQ(other.x, GetParam().otherX) << "and its place";
+        int width = 0, height = 0;
+        screenSize(display, &width, &height);
+        EXPECT_EQ(width, 2048);
+        int x = -1, y = -1;
+        unsigned windowWidth = 0, windowHeight = 0;
+        ASSERT_TRUE(shellWindowGeometry(display, &x, &y, &windowWidth, &windowHeight));
+        EXPECT_EQ(x, GetParam().primaryX) << "the window covers the primary monitor";
+        EXPECT_EQ(y, 0);
+        EXPECT_EQ(windowWidth, 1024u);
+        EXPECT_EQ(windowHeight, 768u);
+    }
+};
+
+TEST_P(TwoMonitors, ThePrimaryIsTheScreen) {
+    X11Monitor monitor = {};
+    ASSERT_TRUE(queryPrimaryMonitor(display, &monitor));
+    EXPECT_EQ(monitor.x, GetParam().primaryX);
+    EXPECT_EQ(monitor.y, 0);
+    EXPECT_EQ(monitor.width, 1024);
+    EXPECT_EQ(monitor.height, 768);
+    EXPECT_EQ(monitor.monitorCount, 2);
+    // The server lists its monitors (and Xinerama screens) primary first.
+    EXPECT_EQ(monitor.xineramaIndex, 0);
+
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+    // Only the primary's five modes are listed.
+    DEVMODEA mode = blankMode();
+    DWORD count = 0;
+    while (EnumDisplaySettingsA(nullptr, count, &mode)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 5u);
+    // Cursor positions are the primary's: (0, 0) is its corner.
+    ASSERT_TRUE(SetCursorPos(512, 384));
+    Window root, child;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned buttons = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons);
+    EXPECT_EQ(rootX, GetParam().primaryX + 512);
+    EXPECT_EQ(rootY, 384);
+    POINT point = {};
+    ASSERT_TRUE(GetCursorPos(&point));
+    EXPECT_EQ(point.x, 512);
+    EXPECT_EQ(point.y, 384);
+}
+
+TEST_P(TwoMonitors, ThePrimaryAloneGoesTo100HzAndEscapeBringsBothBack) {
+    startOnPrimary(&child);
+    int status = pressEscapeUntilGone(display, &child);
+    ASSERT_NE(status, -1) << "Escape did not end the shell";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    EXPECT_TRUE(bothBack());
+}
+
+TEST_P(TwoMonitors, AfterSigkillTheWatcherBringsBothBack) {
+    startOnPrimary(&child);
+    kill(child.pid, SIGKILL);
+    int status = finishChild(&child, 10);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << std::hex << status;
+    EXPECT_TRUE(waitUntil(5, [&] { return bothBack(); })) << outputState(display, "DUMMY0").mode;
+    EXPECT_TRUE(waitUntil(5, [&] { return !watcherOf(child.pid); }));
+}
+
+TEST_P(TwoMonitors, TheWatcherPutsBackEveryMonitorOfTheDesktop) {
+    // As Windows' return to the registry's modes does: a monitor changed while
+    // the program ran comes back too.
+    startOnPrimary(&child);
+    ASSERT_TRUE(xrandr("--addmode DUMMY1 1024x768_100"));
+    ASSERT_TRUE(xrandr("--output DUMMY1 --mode 1024x768_100"));
+    kill(child.pid, SIGKILL);
+    int status = finishChild(&child, 10);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << std::hex << status;
+    EXPECT_TRUE(waitUntil(5, [&] { return bothBack(); })) << outputState(display, "DUMMY1").mode;
+    xrandr("--delmode DUMMY1 1024x768_100");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TwoMonitors,
+                         testing::Values(Layout{"primary_left", "--right-of", 0, 1024},
+                                         Layout{"primary_right", "--left-of", 1024, 0}),
+                         [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+// ---- Closed standard streams --------------------------------------------------
+
+struct ClosedStreams {
+    const char* name;
+    bool stdinClosed, stdoutClosed, stderrClosed;
+};
+
+void PrintTo(const ClosedStreams& streams, std::ostream* out) {
+    *out << streams.name;
+}
+
+class WithStreamsClosed : public Desktop, public testing::WithParamInterface<ClosedStreams> {};
+
+TEST_P(WithStreamsClosed, TheProgramRunsAndEscapeEndsIt) {
+    ChildOptions options = {};
+    options.closeStdin = GetParam().stdinClosed;
+    options.closeStdout = GetParam().stdoutClosed;
+    options.closeStderr = GetParam().stderrClosed;
+    startShell(&child, options);  // its "ready" line goes nowhere
+    ASSERT_NE(child.pid, 0);
+    bool changed = waitUntil(20, [&] {
+        return outputState(display, "DUMMY0").mode == "1024x768_100" || waitpid(child.pid, nullptr, WNOHANG) != 0;
+    });
+    ASSERT_TRUE(changed && outputState(display, "DUMMY0").mode == "1024x768_100") << "the shell did not start";
+    int status = pressEscapeUntilGone(display, &child);
+    ASSERT_NE(status, -1) << "Escape did not end the shell";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    EXPECT_TRUE(backAtDesktop());
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, WithStreamsClosed,
+                         testing::Values(ClosedStreams{"stdout", false, true, false},
+                                         ClosedStreams{"all_three", true, true, true}),
+                         [](const testing::TestParamInfo<ClosedStreams>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- The watcher --------------------------------------------------------------
+
+// Why the watcher cannot start: no descriptors left, or no program installed.
+struct NoWatcher {
+    const char* name;
+    const char* shellLine;  // in front of the program; null for none
+    bool removeWatcher;     // run a private copy without its watcher
+};
+
+void PrintTo(const NoWatcher& reason, std::ostream* out) {
+    *out << reason.name;
+}
+
+class WithoutWatcher : public Desktop, public testing::WithParamInterface<NoWatcher> {};
+
+TEST_P(WithoutWatcher, NoChangeIsMadeAndSigkillLeavesTheDesktop) {
+    PrivateCopy copy = privateCopy();
+    ASSERT_FALSE(copy.folder.empty());
+    if (GetParam().removeWatcher) {
+        ASSERT_EQ(unlink(copy.watcher.c_str()), 0);
+    }
+    ChildOptions options = {};
+    options.shellLine = GetParam().shellLine;
+    options.captureStderr = true;
+    // Every faster mode fails its test, so the shell settles on the desktop's
+    // own 60 Hz, which needs no change.
+    EXPECT_EQ(startShell(&child, options, copy.program.c_str()), readyLine(60))
+        << "the program runs at the desktop's mode";
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, "1024x768_60");
+    EXPECT_FALSE(watcherOf(child.pid));
+    kill(child.pid, SIGKILL);
+    int status = finishChild(&child, 10);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << std::hex << status;
+    EXPECT_TRUE(backAtDesktop());
+    std::vector<std::string> errors = errorLines(&child);
+    ASSERT_EQ(errors.size(), 1u) << "one line says why: " << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("display-mode-watcher cannot start"), std::string::npos) << errors[0];
+    removeCopy(copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, WithoutWatcher,
+                         testing::Values(NoWatcher{"no_descriptors",
+                                                   // Five: the three streams, the X connection and one more.
+                                                   "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 5; "
+                                                   "exec \"$0\" \"$@\"",
+                                                   false},
+                                         NoWatcher{"not_installed", nullptr, true}),
+                         [](const testing::TestParamInfo<NoWatcher>& info) { return std::string(info.param.name); });
+
+TEST_F(Desktop, AKilledWatcherIsReapedAndReplacedAndSigkillStillRestores) {
+    ASSERT_EQ(startShell(&child), readyLine(100));
+    std::vector<pid_t> first = watchersOf(child.pid);
+    ASSERT_EQ(first.size(), 1u);
+    kill(first[0], SIGKILL);
+    EXPECT_TRUE(waitUntil(5, [&] {
+        std::vector<pid_t> now = watchersOf(child.pid);
+        return now.size() == 1 && now[0] != first[0];
+    })) << "no new watcher";
+    EXPECT_TRUE(waitUntil(5, [&] { return processGone(first[0]); })) << "the old watcher is left a zombie";
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, "1024x768_100");
+    kill(child.pid, SIGKILL);
+    int status = finishChild(&child, 10);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << std::hex << status;
+    EXPECT_TRUE(waitUntil(5, [&] { return backAtDesktop(); })) << "the new watcher did not restore";
+    EXPECT_TRUE(waitUntil(5, [&] { return !watcherOf(child.pid); }));
+}
+
+TEST_F(Desktop, AKilledWatcherThatCannotStartAgainPutsTheDesktopBack) {
+    PrivateCopy copy = privateCopy();
+    ASSERT_FALSE(copy.folder.empty());
+    ChildOptions options = {};
+    options.captureStderr = true;
+    ASSERT_EQ(startShell(&child, options, copy.program.c_str()), readyLine(100));
+    std::vector<pid_t> first = watchersOf(child.pid);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(unlink(copy.watcher.c_str()), 0);
+    kill(first[0], SIGKILL);
+    EXPECT_TRUE(waitUntil(5, [&] { return backAtDesktop(); })) << "the desktop's mode did not come back";
+    EXPECT_TRUE(waitUntil(5, [&] { return processGone(first[0]); })) << "the old watcher is left a zombie";
+    EXPECT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0) << "the program runs on";
+    int status = pressEscapeUntilGone(display, &child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    std::vector<std::string> errors = errorLines(&child);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("display-mode-watcher ended and cannot start again"), std::string::npos) << errors[0];
+    removeCopy(copy);
+}
+
+// ---- Inherited dispositions ---------------------------------------------------
+
+TEST_F(Desktop, SignalsInheritedAsIgnoredStayIgnored) {
+    // As nohup leaves SIGHUP, and a background job of a script SIGINT.
+    ChildOptions options = {};
+    options.shellLine = "trap '' HUP INT TERM; exec nohup \"$0\" \"$@\" 2>/dev/null";
+    ASSERT_EQ(startShell(&child, options), readyLine(100));
+    for (int signalNumber : {SIGHUP, SIGINT, SIGTERM}) {
+        kill(child.pid, signalNumber);
+    }
+    timespec pause = {0, 300000000};
+    nanosleep(&pause, nullptr);
+    EXPECT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0) << "a signal inherited as ignored ended the program";
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, "1024x768_100");
+    int status = pressEscapeUntilGone(display, &child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    EXPECT_TRUE(backAtDesktop());
+}
+
+// ---- A server that prefers 120 Hz ----------------------------------------------
+
+TEST_F(Desktop, PreferredAbove100HzTheShellStillPicks100) {
+    // XRandR lists the preferred 120 Hz first and the rates downwards; the
+    // numbered list is ascending, so the rule of the shell finds 100 Hz.
+    ASSERT_EQ(desktopMode, "1024x768_120") << "run with the config that prefers 120 Hz";
+    std::vector<DWORD> rates;
+    DEVMODEA mode = blankMode();
+    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i, mode = blankMode()) {
+        if (mode.dmPelsWidth == 1024) {
+            rates.push_back(mode.dmDisplayFrequency);
+        }
+    }
+    EXPECT_EQ(rates, (std::vector<DWORD>{60, 75, 100, 120}));
+    ASSERT_EQ(startShell(&child), readyLine(100));
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, "1024x768_100");
+    int status = pressEscapeUntilGone(display, &child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    EXPECT_TRUE(backAtDesktop()) << "back at 120 Hz";
+}
+
+// ---- The server going away -------------------------------------------------------
+
+TEST_F(Desktop, AServerThatGoesAwayGivesOneLineAndStatus1) {
+    const char* server = std::getenv("XORG_DUMMY_PID");
+    ASSERT_NE(server, nullptr) << "with-xorg-dummy.sh exports the server's process id";
+    ChildOptions options = {};
+    options.captureStderr = true;
+    ASSERT_EQ(startShell(&child, options), readyLine(100));
+    display = nullptr;  // nothing is read back from a server that has gone
+    kill(static_cast<pid_t>(std::atol(server)), SIGTERM);
+    int status = finishChild(&child, 20);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << std::hex << status;
+    std::vector<std::string> errors = errorLines(&child);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_EQ(errors[0].rfind("Error: lost the connection to the X server", 0), 0u) << errors[0];
+}
+
+}  // namespace

@@ -1,9 +1,13 @@
 // Planet generation on one core (single thread, no GL, so LP_NUM_THREADS plays no part):
-// noise calls, one face's grid, one face's strips at width 12, and the whole planet.
+// noise calls, one face's grid, one face's strips at width 12, and the whole planet. The
+// face and planet benchmarks run once per batch path, argument lanes: 1 is the scalar
+// sampler, 4 the SSE4.1 path, 8 the AVX2 path; a path this CPU cannot run is skipped.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "planet/batch_kernels.h"
+#include "planet/batch_path.h"
 #include "planet/face_grid.h"
 #include "planet/face_strips.h"
 #include "planet/value_noise.h"
@@ -47,14 +51,53 @@ void BM_ValueNoise3Hit(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueNoise3Hit);
 
+// Selects the batch path with the lane count of the benchmark's argument; false, with the
+// benchmark skipped, when this CPU cannot run it.
+bool selectPathOf(benchmark::State& state) {
+    for (int p = 0; p < batchPathCount; ++p) {
+        const BatchPath path = static_cast<BatchPath>(p);
+        if (batchPathLanes(path) != state.range(0)) continue;
+        if (selectBatchPath(path)) {
+            state.SetLabel(batchPathName(path));
+            return true;
+        }
+        state.SkipWithError("this CPU cannot run the path");
+        return false;
+    }
+    state.SkipWithError("no path has this lane count");
+    return false;
+}
+
+// One noise evaluation of a vector path (row kernel over 4096 points, no cache), the
+// ring points of BM_ValueNoise3Miss.
+void BM_ValueNoiseLanes(benchmark::State& state) {
+    if (!selectPathOf(state)) return;
+    const BatchKernels* kernels = batchKernelsOf(activeBatchPath());
+    const std::vector<Vec3> points = ringPoints();
+    std::vector<float> x, y, z, values(points.size());
+    for (const Vec3& p : points) {
+        x.push_back(p.x);
+        y.push_back(p.y);
+        z.push_back(p.z);
+    }
+    for (auto _ : state) {
+        kernels->valueNoise(LaneRow{x.data(), y.data(), z.data()}, values.data(),
+                            static_cast<int>(points.size()));
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+}
+BENCHMARK(BM_ValueNoiseLanes)->ArgName("lanes")->Arg(4)->Arg(8);
+
 // Sampling one face (+x): positions, quad normals and vertex normals.
 void BM_BuildFaceGrid(benchmark::State& state) {
+    if (!selectPathOf(state)) return;
     for (auto _ : state) {
         buildFaceGrid(1, 0, 0);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BuildFaceGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFaceGrid)->ArgName("lanes")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // Packing one face at width 12; argument 1 is the restart form, 0 the degenerate form.
 void BM_BuildFaceStrips(benchmark::State& state) {
@@ -70,6 +113,7 @@ BENCHMARK(BM_BuildFaceStrips)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The whole planet as the driver builds it: six grids and six strip builds at width 12.
 void BM_BuildPlanet(benchmark::State& state) {
+    if (!selectPathOf(state)) return;
     int faces[6][3];
     listCubeFaces(faces);
     for (auto _ : state) {
@@ -81,6 +125,6 @@ void BM_BuildPlanet(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_BuildPlanet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPlanet)->ArgName("lanes")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

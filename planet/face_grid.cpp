@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "planet/batch_kernels.h"
+#include "planet/face_batch.h"
 #include "planet/value_noise.h"
 
 FaceGrid faceGrid;
@@ -42,14 +44,14 @@ void listCubeFaces(int faces[6][3]) {
 }
 
 // Tangent coordinate of a sample index: -100 to 100, the border indices repeat the edge.
-static float tangentCoordinate(int g) {
+float tangentCoordinate(int g) {
     if (g == 0) return -100.0f;
     if (g == faceSampleCount - 1) return 100.0f;
     return static_cast<float>(g - 101);
 }
 
 // 1 for the border indices 0 and 202, else 0.
-static int borderOf(int g) {
+int borderOf(int g) {
     return (g == 0 || g == faceSampleCount - 1) ? 1 : 0;
 }
 
@@ -59,9 +61,6 @@ static Vec3 normalised(const Vec3& a) {
     const float inverse = 1.0f / std::sqrt(lengthSquared);
     return Vec3{a.x * inverse, a.y * inverse, a.z * inverse};
 }
-
-// Weight of octave k (0 = finest) in the relief sum: the finest 1/32, each coarser twice that.
-static const double octaveWeights[5] = {0.03125, 0.0625, 0.125, 0.25, 0.5};
 
 // Relief radius from the six octave values: their weighted sum in double, in this order,
 // scaled by 5 about the base radius 100 and rounded once.
@@ -73,13 +72,14 @@ static float radiusFromOctaves(const float n[6]) {
            static_cast<double>(n[2]) * octaveWeights[2]) +
           static_cast<double>(n[3]) * octaveWeights[3]) +
          static_cast<double>(n[4]) * octaveWeights[4]);
-    return static_cast<float>(5.0 * relief + 100.0);
+    return static_cast<float>(reliefScale * relief + baseRadius);
 }
 
 // Noise point of octave k (0 = finest) above a direction: 150 times it, halved k times.
 static Vec3 octavePoint(const Vec3& direction, int k) {
     const float scale = 1.0f / static_cast<float>(1 << k);
-    const Vec3 base = {direction.x * 150.0f, direction.y * 150.0f, direction.z * 150.0f};
+    const Vec3 base = {direction.x * octaveBaseScale, direction.y * octaveBaseScale,
+                      direction.z * octaveBaseScale};
     return Vec3{base.x * scale, base.y * scale, base.z * scale};
 }
 
@@ -167,9 +167,15 @@ static void computeVertexNormals() {
     }
 }
 
-// Samples the face with outward normal (nx, ny, nz) into faceGrid (one component +1 or -1).
+// Samples the face with outward normal (nx, ny, nz) into faceGrid (one component +1 or -1):
+// through the vector batch path chosen for this CPU, or point by point on the scalar path.
 void buildFaceGrid(int nx, int ny, int nz) {
     const FaceAxes axes = faceAxesOf(nx, ny, nz);
+    const BatchKernels* kernels = batchKernelsOf(activeBatchPath());
+    if (kernels) {
+        buildFaceGridBatch(*kernels, axes);
+        return;
+    }
     samplePositions(axes);
     computeQuadNormals();
     computeVertexNormals();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "planet/batch_path.h"
+#include "planet/face_grid.h"
+
+// The widest batch path's lane count, and the length of a lane-padded work row: the 203
+// samples of a grid row rounded up to whole vectors of every path.
+constexpr int widestLanes = 8;
+constexpr int laneRowStride = (faceSampleCount + widestLanes - 1) / widestLanes * widestLanes;
+
+// One row of a grid held component by component, for reading.
+struct LaneRow {
+    const float* x;
+    const float* y;
+    const float* z;
+};
+
+// One row of a grid held component by component, for writing.
+struct LaneRowOut {
+    float* x;
+    float* y;
+    float* z;
+};
+
+// The row kernels of one vector batch path. Each handles count elements, a multiple of
+// lanes, reading and writing whole vectors; every element computes exactly what the scalar
+// sampler computes for it.
+struct BatchKernels {
+    int lanes;  // elements evaluated side by side
+    // Positions from sample points: projection, six noise octaves, relief radius.
+    void (*samplePositions)(LaneRow points, LaneRowOut positions, int count);
+    // Unit Newell normals of the quads between position rows r and r + 1; reads element
+    // count of both rows (the next corner of the last quad).
+    void (*quadNormals)(LaneRow row, LaneRow nextRow, LaneRowOut normals, int count);
+    // Normalised sums of the four quad normals around each vertex between quad rows r and
+    // r + 1; reads element count of both rows.
+    void (*vertexNormals)(LaneRow row, LaneRow nextRow, LaneRowOut normals, int count);
+    // valueNoise3 with smoothLerp at each point, without the noise cache. Coordinates must
+    // be below 2^31 in magnitude.
+    void (*valueNoise)(LaneRow points, float* values, int count);
+};
+
+#if PLANET_VECTOR_PATHS
+// The kernels of the 4-lane SSE4.1 path and of the 8-lane AVX2 path.
+extern const BatchKernels sse41Kernels;
+extern const BatchKernels avx2Kernels;
+#endif
+
+// The kernels of a vector path, or null for the scalar path and for paths not built in.
+const BatchKernels* batchKernelsOf(BatchPath path);

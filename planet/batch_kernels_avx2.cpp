@@ -1,0 +1,40 @@
+// The 8-lane AVX2 batch path: the row kernels of face_lanes.h built for AVX2. Only this
+// file's functions use AVX2; buildFaceGrid reaches them only after the CPU check of
+// batch_path.cpp. The instruction set comes from a pragma rather than a compiler flag, so
+// no other code of the file and no inline function shared with other files is built for
+// AVX2; FMA stays off (it is a separate instruction set, and -ffp-contract=off holds).
+#include "planet/batch_kernels.h"
+
+#if PLANET_VECTOR_PATHS
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+// Every shared header first, so that none of its declarations falls under the pragma.
+#include "planet/face_grid.h"
+#include "planet/value_noise.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "planet/lanes_avx2.h"
+#include "planet/noise_lanes.h"
+#include "planet/cell_cache_lanes.h"
+#include "planet/face_lanes.h"
+
+// Constant initialisation: no code of this file runs before the CPU check.
+const BatchKernels avx2Kernels = {avx2Lanes, samplePositionsLanes<Avx2Lanes>,
+    quadNormalsLanes<Avx2Lanes>, vertexNormalsLanes<Avx2Lanes>, valueNoiseRowLanes<Avx2Lanes>};
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
+
+#endif

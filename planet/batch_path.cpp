@@ -1,0 +1,111 @@
+#include "planet/batch_path.h"
+
+#include <cstring>
+
+#if PLANET_VECTOR_PATHS && defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
+BatchSelection batchSelection = {false, scalarBatchPath};
+
+// Samples evaluated side by side on a path: 1, 4 or 8.
+int batchPathLanes(BatchPath path) {
+    switch (path) {
+    case sse41BatchPath: return 4;
+    case avx2BatchPath: return 8;
+    default: return 1;
+    }
+}
+
+// Short name of a path: "scalar", "sse4.1" or "avx2".
+const char* batchPathName(BatchPath path) {
+    switch (path) {
+    case sse41BatchPath: return "sse4.1";
+    case avx2BatchPath: return "avx2";
+    default: return "scalar";
+    }
+}
+
+// Looks a path up by its short name; false for an unknown name.
+bool batchPathNamed(const char* name, BatchPath* path) {
+    for (int p = 0; p < batchPathCount; ++p) {
+        if (std::strcmp(name, batchPathName(static_cast<BatchPath>(p))) == 0) {
+            *path = static_cast<BatchPath>(p);
+            return true;
+        }
+    }
+    return false;
+}
+
+#if PLANET_VECTOR_PATHS && defined(_MSC_VER) && !defined(__clang__)
+// True when the CPU has SSE4.1 (leaf 1, ECX bit 19).
+static bool cpuRunsSse41() {
+    int info[4];
+    __cpuid(info, 1);
+    return (info[2] & (1 << 19)) != 0;
+}
+
+// True when the CPU has AVX2 (leaf 7, EBX bit 5) and the system saves the YMM registers
+// (OSXSAVE and AVX in leaf 1, XCR0 bits 1 and 2).
+static bool cpuRunsAvx2() {
+    int info[4];
+    __cpuid(info, 0);
+    if (info[0] < 7) return false;
+    __cpuid(info, 1);
+    const int osxsaveAndAvx = (1 << 27) | (1 << 28);
+    if ((info[2] & osxsaveAndAvx) != osxsaveAndAvx) return false;
+    if ((_xgetbv(0) & 6) != 6) return false;
+    __cpuidex(info, 7, 0);
+    return (info[1] & (1 << 5)) != 0;
+}
+#elif PLANET_VECTOR_PATHS
+// True when the CPU has SSE4.1.
+static bool cpuRunsSse41() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1");
+}
+
+// True when the CPU has AVX2; the compiler's check also asks XCR0 whether the system
+// saves the YMM registers, so a CPU with AVX2 under a system without it reports false.
+static bool cpuRunsAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+// True when the path is built in and this CPU, with its operating system, runs it.
+bool batchPathRuns(BatchPath path) {
+    switch (path) {
+    case scalarBatchPath: return true;
+#if PLANET_VECTOR_PATHS
+    case sse41BatchPath: return cpuRunsSse41();
+    case avx2BatchPath: return cpuRunsAvx2();
+#endif
+    default: return false;
+    }
+}
+
+// The widest path that runs here.
+BatchPath widestBatchPath() {
+    for (int p = batchPathCount - 1; p > 0; --p) {
+        if (batchPathRuns(static_cast<BatchPath>(p))) return static_cast<BatchPath>(p);
+    }
+    return scalarBatchPath;
+}
+
+// Makes buildFaceGrid take the path; false, changing nothing, when it does not run here.
+bool selectBatchPath(BatchPath path) {
+    if (!batchPathRuns(path)) return false;
+    batchSelection.path = path;
+    batchSelection.chosen = true;
+    return true;
+}
+
+// The path buildFaceGrid takes now, choosing the widest on first use.
+BatchPath activeBatchPath() {
+    if (!batchSelection.chosen) {
+        batchSelection.path = widestBatchPath();
+        batchSelection.chosen = true;
+    }
+    return batchSelection.path;
+}

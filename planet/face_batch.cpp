@@ -1,0 +1,147 @@
+#include "planet/face_batch.h"
+
+#include <initializer_list>
+
+#include "planet/value_noise.h"
+
+// The kernels of a vector path, or null for the scalar path and for paths not built in.
+const BatchKernels* batchKernelsOf(BatchPath path) {
+#if PLANET_VECTOR_PATHS
+    if (path == sse41BatchPath) return &sse41Kernels;
+    if (path == avx2BatchPath) return &avx2Kernels;
+#else
+    (void)path;
+#endif
+    return nullptr;
+}
+
+// The lane-padded work rows of one face, component by component: every grid row starts at
+// a multiple of laneRowStride, and each grid ends with a vector's worth of slack, since the
+// kernels read one element past a row and whole vectors past its end.
+struct FaceLaneRows {
+    float points[3][laneRowStride];
+    float positions[3][faceSampleCount * laneRowStride + widestLanes];
+    float quadNormals[3][faceQuadCount * laneRowStride + widestLanes];
+    float vertexNormals[3][laneRowStride];
+};
+
+// The one set of work rows of the process, allocated once like faceGrid.
+static FaceLaneRows faceLaneRows;
+
+// Row r of a padded grid.
+template <int size>
+static LaneRowOut rowOf(float (&grid)[3][size], int r) {
+    const int start = r * laneRowStride;
+    return LaneRowOut{grid[0] + start, grid[1] + start, grid[2] + start};
+}
+
+// The same row, for reading.
+static LaneRow reading(const LaneRowOut& row) {
+    return LaneRow{row.x, row.y, row.z};
+}
+
+// Elements of a row of length n rounded up to whole vectors of the path.
+static int wholeVectors(int n, int lanes) {
+    return (n + lanes - 1) / lanes * lanes;
+}
+
+// The tangent coordinate and the border flag of every sample index of a padded row;
+// padding indices repeat the last sample, so that every lane holds a real point.
+struct SampleIndexTable {
+    float tangent[laneRowStride];
+    int border[laneRowStride];
+};
+
+// The table, filled on first use.
+static const SampleIndexTable& sampleIndexTable() {
+    static SampleIndexTable table;
+    static bool filled = false;
+    if (!filled) {
+        for (int c = 0; c < laneRowStride; ++c) {
+            const int g = c < faceSampleCount ? c : faceSampleCount - 1;
+            table.tangent[c] = tangentCoordinate(g);
+            table.border[c] = borderOf(g);
+        }
+        filled = true;
+    }
+    return table;
+}
+
+// Fills the point row of grid row r with the sample points of the scalar sampler.
+static void fillPointRow(const FaceAxes& axes, int r, int count) {
+    const SampleIndexTable& table = sampleIndexTable();
+    float* normal = faceLaneRows.points[axes.normalAxis];
+    float* u = faceLaneRows.points[axes.uAxis];
+    float* v = faceLaneRows.points[axes.vAxis];
+    const int plane = 100 - borderOf(r);
+    const float rowTangent = tangentCoordinate(r);
+    for (int c = 0; c < count; ++c) {
+        normal[c] = static_cast<float>(axes.sign * (plane - table.border[c]));
+        u[c] = rowTangent;
+        v[c] = table.tangent[c];
+    }
+}
+
+// Copies the first n elements of a row into a row of Vec3.
+static void interleaveRow(const LaneRowOut& row, Vec3* out, int n) {
+    for (int c = 0; c < n; ++c) out[c] = Vec3{row.x[c], row.y[c], row.z[c]};
+}
+
+// Samples the face with the given axes into faceGrid through the row kernels of a vector
+// path: the same bits as the scalar sampler, a vector of elements at a time.
+void buildFaceGridBatch(const BatchKernels& kernels, const FaceAxes& axes) {
+    FaceLaneRows& w = faceLaneRows;
+    const LaneRow points = {w.points[0], w.points[1], w.points[2]};
+
+    const int sampleLanes = wholeVectors(faceSampleCount, kernels.lanes);
+    for (int r = 0; r < faceSampleCount; ++r) {
+        fillPointRow(axes, r, sampleLanes);
+        const LaneRowOut p = rowOf(w.positions, r);
+        kernels.samplePositions(points, p, sampleLanes);
+        interleaveRow(p, faceGrid.positions[r], faceSampleCount);
+    }
+
+    // Quad normals: the four corner quads enclose no area and get the zero vector, in the
+    // work rows too, before any vertex normal reads them.
+    const int quadLanes = wholeVectors(faceQuadCount, kernels.lanes);
+    const int last = faceQuadCount - 1;
+    for (int r = 0; r < faceQuadCount; ++r) {
+        const LaneRowOut n = rowOf(w.quadNormals, r);
+        kernels.quadNormals(reading(rowOf(w.positions, r)), reading(rowOf(w.positions, r + 1)), n,
+                            quadLanes);
+        if (r == 0 || r == last) {
+            for (float* component : {n.x, n.y, n.z}) component[0] = component[last] = 0.0f;
+        }
+        interleaveRow(n, faceGrid.quadNormals[r], faceQuadCount);
+    }
+
+    const int vertexLanes = wholeVectors(faceVertexCount, kernels.lanes);
+    const LaneRowOut v = {w.vertexNormals[0], w.vertexNormals[1], w.vertexNormals[2]};
+    for (int r = 0; r < faceVertexCount; ++r) {
+        kernels.vertexNormals(reading(rowOf(w.quadNormals, r)),
+                              reading(rowOf(w.quadNormals, r + 1)), v, vertexLanes);
+        interleaveRow(v, faceGrid.vertexNormals[r], faceVertexCount);
+    }
+}
+
+// valueNoise3 with smoothLerp at count points through a path, without the noise cache;
+// coordinates below 2^31 in magnitude. The scalar path calls valueNoise3 itself.
+void valueNoiseBatch(BatchPath path, const Vec3* points, float* values, int count) {
+    const BatchKernels* kernels = batchKernelsOf(path);
+    if (!kernels) {
+        for (int i = 0; i < count; ++i) values[i] = valueNoise3(points[i], smoothLerp);
+        return;
+    }
+    // One padded vector at a time; padding lanes repeat the last point.
+    float x[widestLanes], y[widestLanes], z[widestLanes], out[widestLanes];
+    for (int i = 0; i < count; i += kernels->lanes) {
+        for (int l = 0; l < kernels->lanes; ++l) {
+            const Vec3& p = points[i + l < count ? i + l : count - 1];
+            x[l] = p.x;
+            y[l] = p.y;
+            z[l] = p.z;
+        }
+        kernels->valueNoise(LaneRow{x, y, z}, out, kernels->lanes);
+        for (int l = 0; l < kernels->lanes && i + l < count; ++l) values[i + l] = out[l];
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// Eight-lane AVX2 arithmetic for the planet's batch path: the float, uint32 and double lane
+// types that noise_lanes.h and face_lanes.h are written against. Include only from a file
+// whose functions are compiled for AVX2 (batch_kernels_avx2.cpp); everything here has
+// internal linkage, so no AVX2 code can stand in for a function of another file.
+//
+// Why each operation rounds as its scalar counterpart: IEEE add, subtract, multiply, divide
+// and square root round the same in a lane as in a scalar register; there is no fused
+// multiply-add (no FMA intrinsic, and AVX2 code is built with -ffp-contract=off) and no
+// reciprocal or square-root estimate. The integer operations are exact modulo 2^32.
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+// Samples evaluated side by side.
+constexpr int avx2Lanes = 8;
+
+struct Avx2Float { __m256 v; };    // eight floats
+struct Avx2Int { __m256i v; };     // eight uint32 values
+struct Avx2Double { __m256d v; };  // four doubles: half a float vector
+
+inline Avx2Float operator+(Avx2Float a, Avx2Float b) { return {_mm256_add_ps(a.v, b.v)}; }
+inline Avx2Float operator-(Avx2Float a, Avx2Float b) { return {_mm256_sub_ps(a.v, b.v)}; }
+inline Avx2Float operator*(Avx2Float a, Avx2Float b) { return {_mm256_mul_ps(a.v, b.v)}; }
+inline Avx2Float operator/(Avx2Float a, Avx2Float b) { return {_mm256_div_ps(a.v, b.v)}; }
+
+inline Avx2Double operator+(Avx2Double a, Avx2Double b) { return {_mm256_add_pd(a.v, b.v)}; }
+inline Avx2Double operator*(Avx2Double a, Avx2Double b) { return {_mm256_mul_pd(a.v, b.v)}; }
+
+inline Avx2Int operator+(Avx2Int a, Avx2Int b) { return {_mm256_add_epi32(a.v, b.v)}; }
+// The low 32 bits of each product, as the scalar uint32_t multiply gives.
+inline Avx2Int operator*(Avx2Int a, Avx2Int b) { return {_mm256_mullo_epi32(a.v, b.v)}; }
+inline Avx2Int operator&(Avx2Int a, Avx2Int b) { return {_mm256_and_si256(a.v, b.v)}; }
+inline Avx2Int operator^(Avx2Int a, Avx2Int b) { return {_mm256_xor_si256(a.v, b.v)}; }
+// Logical shift right, as on uint32_t.
+inline Avx2Int operator>>(Avx2Int a, int n) {
+    return {_mm256_srl_epi32(a.v, _mm_cvtsi32_si128(n))};
+}
+
+// The operations of the 8-lane path that are not plain operators.
+struct Avx2Lanes {
+    static constexpr int width = avx2Lanes;
+    static constexpr int halves = 2;  // double vectors per float vector
+    using Float = Avx2Float;
+    using Int = Avx2Int;
+    using Double = Avx2Double;
+
+    static Float load(const float* p) { return {_mm256_loadu_ps(p)}; }
+    static void store(float* p, Float a) { _mm256_storeu_ps(p, a.v); }
+    static Float splatFloat(float a) { return {_mm256_set1_ps(a)}; }
+    static Int splatInt(uint32_t a) { return {_mm256_set1_epi32(static_cast<int>(a))}; }
+    static Double splatDouble(double a) { return {_mm256_set1_pd(a)}; }
+    // The high 16 bits of the unsigned product of each pair of 16-bit halves.
+    static Int mulHigh16(Int a, Int b) { return {_mm256_mulhi_epu16(a.v, b.v)}; }
+    static Float sqrt(Float a) { return {_mm256_sqrt_ps(a.v)}; }
+
+    // True when every lane of the three cell coordinates equals its counterpart.
+    static bool sameCells(const Int a[3], const Int b[3]) {
+        const __m256i xy = _mm256_and_si256(_mm256_cmpeq_epi32(a[0].v, b[0].v),
+                                            _mm256_cmpeq_epi32(a[1].v, b[1].v));
+        const __m256i equal = _mm256_and_si256(xy, _mm256_cmpeq_epi32(a[2].v, b[2].v));
+        return _mm256_movemask_epi8(equal) == -1;
+    }
+
+    // Largest integer not above p, as the scalar floor gives it: rounding down is exact,
+    // and adding +0 turns -0 into +0, the float of the integer 0, leaving every other value
+    // as it is. Truncating that integral value gives the cell exactly for |p| < 2^31.
+    static void floorCell(Float p, Int* cell, Float* floorValue) {
+        floorValue->v = _mm256_add_ps(_mm256_floor_ps(p.v), _mm256_setzero_ps());
+        cell->v = _mm256_cvttps_epi32(floorValue->v);
+    }
+
+    // Nearest float to a uint32 (AVX2 converts only signed values): both 16-bit halves
+    // convert exactly, scaling the high one by 2^16 is exact, and the one addition rounds
+    // the true value once, as the scalar conversion does.
+    static Float unsignedToFloat(Int h) {
+        const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(h.v, 16)),
+                                          _mm256_set1_ps(65536.0f));
+        const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(h.v, _mm256_set1_epi32(0xFFFF)));
+        return {_mm256_add_ps(high, low)};
+    }
+
+    // The lanes as doubles, low half first; float to double is exact.
+    static void widen(Float a, Double wide[halves]) {
+        wide[0].v = _mm256_cvtps_pd(_mm256_castps256_ps128(a.v));
+        wide[1].v = _mm256_cvtps_pd(_mm256_extractf128_ps(a.v, 1));
+    }
+
+    // Doubles rounded to the nearest float, as the scalar conversion rounds.
+    static Float narrow(const Double wide[halves]) {
+        return {_mm256_set_m128(_mm256_cvtpd_ps(wide[1].v), _mm256_cvtpd_ps(wide[0].v))};
+    }
+};
+
+}  // namespace

@@ -1,0 +1,156 @@
+#pragma once
+
+// valueNoise3 with smoothLerp for a vector of points at once, written once against a lane
+// type L (lanes_sse41.h, lanes_avx2.h). Every lane computes exactly the operations of the
+// scalar valueNoise3, in its order. Nothing here goes through a cache, since a cache never
+// changes a result (cell_cache_lanes.h adds one for the face sampler). Include after the
+// lane type's header, in the file compiled for its instructions.
+
+#include <cstdint>
+
+#include "planet/value_noise.h"
+
+// Inlines a lane function into its caller: the vectors then stay in registers instead of
+// passing through memory between the steps of one evaluation.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define PLANET_LANES_INLINE __forceinline
+#else
+#define PLANET_LANES_INLINE inline __attribute__((always_inline))
+#endif
+
+// A constant factor b of foldMultiply split into the parts its terms use, in every lane.
+template <class L>
+struct FoldFactor {
+    typename L::Int whole;   // b
+    typename L::Int high;    // b >> 16
+    typename L::Int halves;  // 2 ((b & 0xFFFF) >> 1) in the high 16 bits, 2 (b >> 17) in the low
+};
+
+// The parts of the constant factor b.
+template <class L>
+FoldFactor<L> foldFactorOf(uint32_t b) {
+    const uint32_t halves = ((((b & 0xFFFFu) >> 1) << 1) << 16) | ((b >> 17) << 1);
+    return {L::splatInt(b), L::splatInt(b >> 16), L::splatInt(halves)};
+}
+
+// The seven factors of the corner hash, split once per row rather than once per point.
+template <class L>
+struct HashFactors {
+    FoldFactor<L> add[3];  // noiseAddMultipliers, x y z
+    FoldFactor<L> mix[3];  // noiseXorMultipliers, x y z
+    FoldFactor<L> final;   // noiseFinalMultiplier
+};
+
+// The hash factors in lanes.
+template <class L>
+HashFactors<L> hashFactorsOf() {
+    HashFactors<L> factors;
+    for (int k = 0; k < 3; ++k) {
+        factors.add[k] = foldFactorOf<L>(noiseAddMultipliers[k]);
+        factors.mix[k] = foldFactorOf<L>(noiseXorMultipliers[k]);
+    }
+    factors.final = foldFactorOf<L>(noiseFinalMultiplier);
+    return factors;
+}
+
+// foldMultiply(a, b) in every lane, for a constant b; every operation is modulo 2^32 with
+// logical shifts, so each lane gets the scalar bits. The first two terms are as written
+// there. The last two, ((a >> 17) ((b & 0xFFFF) >> 1)) >> 14 and
+// (((a & 0xFFFF) >> 1) (b >> 17)) >> 14, come from one unsigned 16-bit high multiply: with
+// u and v below 2^15, the high 16 bits of the product (2u)(2v) are exactly (u v) >> 14. The
+// high halves of the lanes give the third term, the low halves the fourth; 2u is a half of
+// a with its lowest bit cleared, 2v a half of b.halves. low is the first term, a b.
+template <class L>
+typename L::Int foldMultiplyLanes(typename L::Int a, typename L::Int low, const FoldFactor<L>& b) {
+    const typename L::Int shiftedProducts = L::mulHigh16(a & L::splatInt(0xFFFEFFFEu), b.halves);
+    return low + (a >> 16) * b.high + (shiftedProducts >> 16) +
+           (shiftedProducts & L::splatInt(0xFFFFu));
+}
+
+// foldMultiply(a, b) in every lane, for a constant b.
+template <class L>
+typename L::Int foldMultiplyLanes(typename L::Int a, const FoldFactor<L>& b) {
+    return foldMultiplyLanes<L>(a, a * b.whole, b);
+}
+
+// The weight t^2 (3 - 2t) of smoothLerp in every lane, in the scalar order.
+template <class L>
+typename L::Float smoothWeightLanes(typename L::Float t) {
+    const typename L::Float s = t * t;
+    const typename L::Float w = (L::splatFloat(-2.0f) * t) + L::splatFloat(3.0f);
+    return s * w;
+}
+
+// Cell and fraction of each axis in every lane, as valueNoise3 finds them; p - floor(p) is
+// exact. Coordinates below 2^31 in magnitude.
+template <class L>
+PLANET_LANES_INLINE void cellAndFractionLanes(const typename L::Float p[3],
+                                              typename L::Int cell[3],
+                                              typename L::Float fraction[3]) {
+    for (int k = 0; k < 3; ++k) {
+        typename L::Float floorValue;
+        L::floorCell(p[k], &cell[k], &floorValue);
+        fraction[k] = p[k] - floorValue;
+    }
+}
+
+// The eight corner values of each lane's cell, in corner order, as computeCornerHashes and
+// cornerValue compute them.
+template <class L>
+PLANET_LANES_INLINE void cornerValuesLanes(const HashFactors<L>& factors,
+                                           const typename L::Int cell[3],
+                                           typename L::Float corners[8]) {
+    using Int = typename L::Int;
+    // The twelve per-axis fold products; cell + 1 wraps modulo 2^32 as the scalar one does,
+    // and its low product (cell + 1) b is cell b + b modulo 2^32.
+    Int addTerm[3][2];
+    Int xorTerm[3][2];
+    for (int k = 0; k < 3; ++k) {
+        const Int next = cell[k] + L::splatInt(1u);
+        const Int addLow = cell[k] * factors.add[k].whole;
+        const Int xorLow = cell[k] * factors.mix[k].whole;
+        addTerm[k][0] = foldMultiplyLanes<L>(cell[k], addLow, factors.add[k]);
+        addTerm[k][1] = foldMultiplyLanes<L>(next, addLow + factors.add[k].whole, factors.add[k]);
+        xorTerm[k][0] = foldMultiplyLanes<L>(cell[k], xorLow, factors.mix[k]);
+        xorTerm[k][1] = foldMultiplyLanes<L>(next, xorLow + factors.mix[k].whole, factors.mix[k]);
+    }
+
+    // Exclusive or and addition modulo 2^32 are associative, so the compiler may share
+    // partial terms between corners at no change of any bit; the conversion to [-1, 1] is
+    // the scalar one, operation for operation.
+    for (int m = 0; m < 8; ++m) {
+        const int bx = m & 1, by = (m >> 1) & 1, bz = (m >> 2) & 1;
+        const Int mixed =
+            L::splatInt(noiseHashBias) ^ xorTerm[0][bx] ^ xorTerm[1][by] ^ xorTerm[2][bz];
+        const Int added = addTerm[0][bx] + addTerm[1][by] + addTerm[2][bz];
+        const Int hash = foldMultiplyLanes<L>(mixed, factors.final) + added;
+        corners[m] = L::unsignedToFloat(hash) * L::splatFloat(0x1p-31f) - L::splatFloat(1.0f);
+    }
+}
+
+// The corner values blended by smoothLerp along z, then y, then x, as valueNoise3 inlines it.
+template <class L>
+PLANET_LANES_INLINE typename L::Float blendCornersLanes(const typename L::Float corners[8],
+                                                        const typename L::Float fraction[3]) {
+    using Float = typename L::Float;
+    const Float wz = smoothWeightLanes<L>(fraction[2]);
+    const Float wy = smoothWeightLanes<L>(fraction[1]);
+    const Float wx = smoothWeightLanes<L>(fraction[0]);
+    Float v[4];
+    for (int i = 0; i < 4; ++i) v[i] = corners[i] + (corners[i + 4] - corners[i]) * wz;
+    const Float v0 = v[0] + (v[2] - v[0]) * wy;
+    const Float v1 = v[1] + (v[3] - v[1]) * wy;
+    return v0 + (v1 - v0) * wx;
+}
+
+// valueNoise3(point, smoothLerp) in every lane; coordinates below 2^31 in magnitude.
+template <class L>
+PLANET_LANES_INLINE typename L::Float valueNoiseLanes(const HashFactors<L>& factors,
+                                                      const typename L::Float p[3]) {
+    typename L::Int cell[3];
+    typename L::Float fraction[3];
+    typename L::Float corners[8];
+    cellAndFractionLanes<L>(p, cell, fraction);
+    cornerValuesLanes<L>(factors, cell, corners);
+    return blendCornersLanes<L>(corners, fraction);
+}

@@ -1,0 +1,141 @@
+#include "planet/batch_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "planet/face_batch.h"
+#include "planet/face_grid.h"
+#include "planet/value_noise.h"
+#include "planet_faces.h"
+
+namespace {
+
+// The paths this machine runs, narrowest first.
+std::vector<BatchPath> runnablePaths() {
+    std::vector<BatchPath> paths;
+    for (int p = 0; p < batchPathCount; ++p) {
+        if (batchPathRuns(static_cast<BatchPath>(p))) paths.push_back(static_cast<BatchPath>(p));
+    }
+    return paths;
+}
+
+// Puts the selection back as it was when the test started.
+class BatchPathTest : public ::testing::Test {
+protected:
+    void TearDown() override { batchSelection = saved; }
+    BatchSelection saved = batchSelection;
+};
+
+TEST(BatchPathNames, EachNameFindsItsPath) {
+    const struct { const char* name; BatchPath path; int lanes; } table[] = {
+        {"scalar", scalarBatchPath, 1}, {"sse4.1", sse41BatchPath, 4}, {"avx2", avx2BatchPath, 8}};
+    for (const auto& row : table) {
+        BatchPath found = scalarBatchPath;
+        EXPECT_TRUE(batchPathNamed(row.name, &found)) << row.name;
+        EXPECT_EQ(found, row.path) << row.name;
+        EXPECT_STREQ(batchPathName(row.path), row.name);
+        EXPECT_EQ(batchPathLanes(row.path), row.lanes) << row.name;
+    }
+    for (const char* bad : {"", "sse", "AVX2", "avx2 ", "avx512"}) {
+        BatchPath found = avx2BatchPath;
+        EXPECT_FALSE(batchPathNamed(bad, &found)) << "'" << bad << "'";
+        EXPECT_EQ(found, avx2BatchPath) << "'" << bad << "'";
+    }
+}
+
+TEST_F(BatchPathTest, SelectionTakesOnlyPathsThatRun) {
+    EXPECT_TRUE(batchPathRuns(scalarBatchPath));
+    EXPECT_TRUE(batchPathRuns(widestBatchPath()));
+    for (int p = 0; p < batchPathCount; ++p) {
+        const BatchPath path = static_cast<BatchPath>(p);
+        const BatchSelection before = batchSelection;
+        const bool selected = selectBatchPath(path);
+        EXPECT_EQ(selected, batchPathRuns(path)) << batchPathName(path);
+        if (selected) {
+            EXPECT_EQ(activeBatchPath(), path);
+        } else {
+            EXPECT_EQ(batchSelection.path, before.path) << batchPathName(path);
+        }
+    }
+    // Nothing chosen yet: the first face takes the widest path.
+    batchSelection.chosen = false;
+    EXPECT_EQ(activeBatchPath(), widestBatchPath());
+}
+
+// Points that try the floor and the hash: signed zeros, integral and nearly integral values,
+// tiny and subnormal negatives, values at the edge of float resolution and close to 2^31,
+// and a deterministic scatter over the planet's range.
+std::vector<Vec3> noisePoints() {
+    const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 150.0f, -150.0f,
+                           std::nextafter(1.0f, 0.0f), std::nextafter(-1.0f, 0.0f),
+                           std::nextafter(-3.0f, -4.0f), 1e-30f, -1e-30f, -1e-40f,
+                           8388607.5f, -8388607.5f, 16777216.0f, -16777218.0f,
+                           1073741824.0f, -1073741824.0f, 2147483520.0f, -2147483520.0f};
+    std::vector<Vec3> points;
+    for (float a : edges) {
+        points.push_back(Vec3{a, 0.25f, -7.125f});
+        points.push_back(Vec3{-0.5f, a, 3.0f});
+        points.push_back(Vec3{1.25f, -2.75f, a});
+        points.push_back(Vec3{a, -a, a});
+    }
+    uint32_t state = 2024u;
+    auto next = [&]() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) * 0x1p-24f;  // [0, 1)
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const float span = i % 2 ? 300.0f : 3.0f;
+        const float x = span * (next() - 0.5f), y = span * (next() - 0.5f);
+        points.push_back(Vec3{x, y, span * (next() - 0.5f)});
+    }
+    return points;
+}
+
+TEST(BatchNoise, EveryPathGivesTheBitsOfValueNoise3) {
+    const std::vector<Vec3> points = noisePoints();
+    std::vector<uint32_t> expected;
+    for (const Vec3& p : points) {
+        noiseCache.valid = false;
+        expected.push_back(floatBits(valueNoise3(p, smoothLerp)));
+    }
+    for (BatchPath path : runnablePaths()) {
+        // An odd count, so that the last vector is padded.
+        std::vector<float> values(points.size());
+        valueNoiseBatch(path, points.data(), values.data(), static_cast<int>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i) {
+            ASSERT_EQ(floatBits(values[i]), expected[i])
+                << batchPathName(path) << " at (" << points[i].x << ", " << points[i].y << ", "
+                << points[i].z << ")";
+        }
+    }
+}
+
+// FaceGrid is large: one on the heap per copy.
+using GridCopy = std::unique_ptr<FaceGrid>;
+
+TEST_F(BatchPathTest, EveryPathBuildsTheScalarFacesBitForBit) {
+    int faces[6][3];
+    listCubeFaces(faces);
+    ASSERT_TRUE(selectBatchPath(scalarBatchPath));
+    std::vector<GridCopy> scalar;
+    for (const auto& face : faces) {
+        buildFaceGrid(face[0], face[1], face[2]);
+        scalar.emplace_back(new FaceGrid(faceGrid));
+    }
+    for (BatchPath path : runnablePaths()) {
+        ASSERT_TRUE(selectBatchPath(path));
+        for (int f = 0; f < 6; ++f) {
+            // A grid left dirty by another face must be overwritten everywhere.
+            std::memset(&faceGrid, 0xFF, sizeof faceGrid);
+            buildFaceGrid(faces[f][0], faces[f][1], faces[f][2]);
+            EXPECT_EQ(std::memcmp(&faceGrid, scalar[f].get(), sizeof(FaceGrid)), 0)
+                << batchPathName(path) << ", face slot " << f;
+        }
+    }
+}
+
+}  // namespace

@@ -155,12 +155,18 @@ check_shell() {
   placed=$(differing "$scratch/still2.png" "$scratch/window.png")
   [ "$placed" -lt 500 ] || fail "[$shell] the output does not show the window at its origin ($placed pixels differ)"
 
-  # A real motion, through the compositor to Xwayland's pointer.
-  DISPLAY=$host_display xdotool mousemove_relative -- 60 0
-  sleep 1
-  shot "$scratch/turned.png"
-  moved=$(differing "$scratch/still2.png" "$scratch/turned.png")
-  [ "$moved" -gt 5000 ] || fail "[$shell] mouse motion did not turn the view ($moved pixels differ)"
+  # A real motion, through the compositor to Xwayland's pointer. Why up to three
+  # tries: in one loaded run (under the sanitizers) a motion never reached the
+  # demo, cause not found; a demo that never turns still fails.
+  local tries
+  for tries in 1 2 3; do
+    DISPLAY=$host_display xdotool mousemove_relative -- 60 0
+    sleep 1
+    shot "$scratch/turned.png"
+    moved=$(differing "$scratch/still2.png" "$scratch/turned.png")
+    [ "$moved" -gt 5000 ] && break
+  done
+  [ "$moved" -gt 5000 ] || fail "[$shell] mouse motion did not turn the view ($moved pixels differ, $tries tries)"
   sleep 1
   shot "$scratch/turned2.png"
   still=$(differing "$scratch/turned.png" "$scratch/turned2.png")
@@ -181,7 +187,7 @@ check_shell() {
   [ "$status" -eq 0 ] || fail "[$shell] exit status $status after Escape"
   [ ! -s "$scratch/out" ] || fail "[$shell] unexpected output: $(cat "$scratch/out")"
   [ "$(xrandr | grep '\*')" = "$modes_before" ] || fail "[$shell] the mode is not as before after the run"
-  echo "[$shell] window $geometry, $state; still: $still pixels, turned: $moved pixels; exit $status"
+  echo "[$shell] window $geometry, $state; still: $still pixels, turned: $moved pixels (try $tries); exit $status"
 }
 
 for shell in desktop kiosk; do

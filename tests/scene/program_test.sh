@@ -6,6 +6,7 @@
 set -uo pipefail
 planet=$1
 scratch=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/demo_window.sh"
 failures=0
 demo_pid=""
 launcher=()  # put before the program by check_run, e.g. (env NAME=value)
@@ -52,22 +53,12 @@ status=$?
 [ "$status" -ne 0 ] || fail "[no display] exit status 0"
 grep -q "^Error: " "$scratch/out" || fail "[no display] no error line: $(cat "$scratch/out" "$scratch/err")"
 
-# Mean brightness of the screen, 0 to 1.
-screen_mean() {
-  import -window root "$scratch/screen.png" && convert "$scratch/screen.png" -format '%[fx:mean]' info:
-}
-
 # A good command line: the window appears, draws, takes Space, and Escape ends the run with 0.
 check_run() {
   local label="$*" window="" status
   "${launcher[@]}" "$planet" "$@" >"$scratch/out" 2>"$scratch/err" &
   demo_pid=$!
-  for _ in $(seq 300); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    window=$(xdotool search --name '^test$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  wait_for_demo_window "$demo_pid"
   if [ -z "$window" ]; then
     wait "$demo_pid"
     fail "[$label] no window; status $?: $(cat "$scratch/out" "$scratch/err")"
@@ -94,11 +85,7 @@ check_run() {
   awk -v a="$lit" -v b="$unlit" 'BEGIN { exit !(b > a) }' ||
     fail "[$label] Space did not switch to white drawing (mean $lit, then $unlit)"
   xdotool key Escape
-  for _ in $(seq 100); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$demo_pid" 2>/dev/null; then
+  if ! wait_for_exit "$demo_pid"; then
     fail "[$label] still running 10 s after Escape"
     kill "$demo_pid"
   fi

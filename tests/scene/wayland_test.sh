@@ -10,6 +10,7 @@
 set -uo pipefail
 planet=$1
 scratch=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/demo_window.sh"
 failures=0
 weston_pid=""
 demo_pid=""
@@ -109,12 +110,7 @@ check_shell() {
   DISPLAY=$host_display xdotool mousemove 0 0 sleep 0.1 mousemove 512 384
   "$planet" >"$scratch/out" 2>"$scratch/err" &
   demo_pid=$!
-  for _ in $(seq 300); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    window=$(xdotool search --name '^test$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  wait_for_demo_window "$demo_pid"
   if [ -z "$window" ]; then
     wait "$demo_pid"
     fail "[$shell] no window; status $?: $(cat "$scratch/out" "$scratch/err")"
@@ -124,8 +120,7 @@ check_shell() {
   sleep 2
   [ "$(xdotool search --name '^test$' | wc -l)" -eq 1 ] || fail "[$shell] more than one window named test"
   window=$(xdotool search --name '^test$' | tail -n1)
-  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-    /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y " " w "x" h}')
+  geometry=$(window_geometry "$window")
   [ "$geometry" = "0,0 1024x768" ] || fail "[$shell] window at $geometry, not covering the output (0,0 1024x768)"
   state=$(xprop -id "$window" _NET_WM_STATE)
   case "$state" in *_NET_WM_STATE_FULLSCREEN*) ;; *) fail "[$shell] not full screen: $state" ;; esac
@@ -173,11 +168,7 @@ check_shell() {
   [ "$still" -lt 500 ] || fail "[$shell] the view kept turning after the motion ($still pixels differ in 1 s)"
 
   xdotool key Escape
-  for _ in $(seq 100); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$demo_pid" 2>/dev/null; then
+  if ! wait_for_exit "$demo_pid"; then
     fail "[$shell] still running 10 s after Escape"
     kill "$demo_pid"
   fi

@@ -14,6 +14,7 @@ set -uo pipefail
 planet=$1
 thief=$2
 scratch=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/demo_window.sh"
 failures=0
 wm_pid=""
 demo_pid=""
@@ -50,11 +51,6 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 # The rate marked current on the screen, e.g. 1024x768_60.
 current_mode() {
   xrandr | awk '/\*/ {print $1; exit}'
-}
-
-# Mean brightness of the screen, 0 to 1.
-screen_mean() {
-  import -window root "$scratch/screen.png" && convert "$scratch/screen.png" -format '%[fx:mean]' info:
 }
 
 # Waits (at most five seconds) until the focus is on the given window.
@@ -106,12 +102,7 @@ check_manager() {
   [ "$(current_mode)" = "1024x768_60" ] || fail "[$wm] the desktop is not at 60 Hz before the run: $(current_mode)"
   "$planet" >"$scratch/out" 2>"$scratch/err" &
   demo_pid=$!
-  for _ in $(seq 300); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    window=$(xdotool search --name '^test$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  wait_for_demo_window "$demo_pid"
   if [ -z "$window" ]; then
     wait "$demo_pid"
     fail "[$wm] no window; status $?: $(cat "$scratch/out" "$scratch/err")"
@@ -125,8 +116,7 @@ check_manager() {
   case "$state" in *_NET_WM_STATE_FULLSCREEN*) ;; *) fail "[$wm] the manager does not show it full screen: $state" ;; esac
   bypass=$(xprop -id "$window" _NET_WM_BYPASS_COMPOSITOR)
   case "$bypass" in *"= 1") ;; *) fail "[$wm] no compositor bypass: $bypass" ;; esac
-  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-    /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y " " w "x" h}')
+  geometry=$(window_geometry "$window")
   [ "$geometry" = "0,0 1024x768" ] || fail "[$wm] window at $geometry, not covering the screen (0,0 1024x768)"
   focus=$(xdotool getwindowfocus)
   [ "$focus" = "$window" ] || fail "[$wm] the focus is on $focus, not on the window $window"
@@ -158,11 +148,7 @@ check_manager() {
   check_space "$wm, focus back"
 
   xdotool key Escape
-  for _ in $(seq 100); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$demo_pid" 2>/dev/null; then
+  if ! wait_for_exit "$demo_pid"; then
     fail "[$wm] still running 10 s after Escape"
     kill "$demo_pid"
   fi
@@ -207,8 +193,7 @@ if xrandr --addmode DUMMY1 1024x768_60 && xrandr --output DUMMY1 --mode 1024x768
     else
       monitors=$(xprop -id "$window" _NET_WM_FULLSCREEN_MONITORS)
       case "$monitors" in *"= 0, 0, 0, 0") ;; *) fail "[two monitors] monitors asked for: $monitors" ;; esac
-      geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y " " w "x" h}')
+      geometry=$(window_geometry "$window")
       [ "$geometry" = "0,0 1024x768" ] || fail "[two monitors] window at $geometry, not over the primary"
       other=$(xrandr | awk '/^DUMMY1 / {getline; print}')
       case "$other" in *"59.92*"*) ;; *) fail "[two monitors] the other monitor changed: $other" ;; esac

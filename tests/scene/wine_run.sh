@@ -19,6 +19,8 @@
 #                             the next display test starts a fresh desktop
 # Expects $scratch (a scratch folder) and a fail function from the caller.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/demo_window.sh"
+
 # The prefix, and Wine without debug chatter or Mono and Gecko installer dialogs.
 wine_prepare() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -44,12 +46,7 @@ wine_start() {
   window=""
   wine "$@" >"$scratch/out" 2>"$scratch/err" &
   run_pid=$!
-  for _ in $(seq 300); do
-    kill -0 "$run_pid" 2>/dev/null || break
-    window=$(xdotool search --name '^test$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  wait_for_demo_window "$run_pid"
 }
 
 # Waits for the program to end by itself, else ends it.

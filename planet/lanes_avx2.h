@@ -56,6 +56,8 @@ struct Avx2Lanes {
     static Double splatDouble(double a) { return {_mm256_set1_pd(a)}; }
     // The high 16 bits of the unsigned product of each pair of 16-bit halves.
     static Int mulHigh16(Int a, Int b) { return {_mm256_mulhi_epu16(a.v, b.v)}; }
+    // All ones in the lanes that hold a negative value as int32, zero in the others.
+    static Int negative(Int a) { return {_mm256_cmpgt_epi32(_mm256_setzero_si256(), a.v)}; }
     static Float sqrt(Float a) { return {_mm256_sqrt_ps(a.v)}; }
 
     // True when every lane of the three cell coordinates equals its counterpart.
@@ -64,6 +66,16 @@ struct Avx2Lanes {
                                             _mm256_cmpeq_epi32(a[1].v, b[1].v));
         const __m256i equal = _mm256_and_si256(xy, _mm256_cmpeq_epi32(a[2].v, b[2].v));
         return _mm256_movemask_epi8(equal) == -1;
+    }
+
+    // True when every lane of the three cell coordinates lies in [-2^15, 2^15): adding
+    // 2^15 then leaves the high 16 bits clear in every lane.
+    static bool cellsNearOrigin(const Int a[3]) {
+        const __m256i offset = _mm256_set1_epi32(0x8000);
+        const __m256i any = _mm256_or_si256(
+            _mm256_or_si256(_mm256_add_epi32(a[0].v, offset), _mm256_add_epi32(a[1].v, offset)),
+            _mm256_add_epi32(a[2].v, offset));
+        return _mm256_testz_si256(any, _mm256_set1_epi32(static_cast<int>(0xFFFF0000u))) != 0;
     }
 
     // Largest integer not above p, as the scalar floor gives it: rounding down is exact,

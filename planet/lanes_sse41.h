@@ -54,6 +54,8 @@ struct Sse41Lanes {
     static Double splatDouble(double a) { return {_mm_set1_pd(a)}; }
     // The high 16 bits of the unsigned product of each pair of 16-bit halves.
     static Int mulHigh16(Int a, Int b) { return {_mm_mulhi_epu16(a.v, b.v)}; }
+    // All ones in the lanes that hold a negative value as int32, zero in the others.
+    static Int negative(Int a) { return {_mm_cmpgt_epi32(_mm_setzero_si128(), a.v)}; }
     static Float sqrt(Float a) { return {_mm_sqrt_ps(a.v)}; }
 
     // True when every lane of the three cell coordinates equals its counterpart.
@@ -62,6 +64,16 @@ struct Sse41Lanes {
                                          _mm_cmpeq_epi32(a[1].v, b[1].v));
         const __m128i equal = _mm_and_si128(xy, _mm_cmpeq_epi32(a[2].v, b[2].v));
         return _mm_movemask_epi8(equal) == 0xFFFF;
+    }
+
+    // True when every lane of the three cell coordinates lies in [-2^15, 2^15): adding
+    // 2^15 then leaves the high 16 bits clear in every lane.
+    static bool cellsNearOrigin(const Int a[3]) {
+        const __m128i offset = _mm_set1_epi32(0x8000);
+        const __m128i any = _mm_or_si128(
+            _mm_or_si128(_mm_add_epi32(a[0].v, offset), _mm_add_epi32(a[1].v, offset)),
+            _mm_add_epi32(a[2].v, offset));
+        return _mm_testz_si128(any, _mm_set1_epi32(static_cast<int>(0xFFFF0000u))) != 0;
     }
 
     // Largest integer not above p, as the scalar floor gives it: rounding down is exact,

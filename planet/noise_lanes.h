@@ -24,13 +24,19 @@ struct FoldFactor {
     typename L::Int whole;   // b
     typename L::Int high;    // b >> 16
     typename L::Int halves;  // 2 ((b & 0xFFFF) >> 1) in the high 16 bits, 2 (b >> 17) in the low
+    typename L::Int lowHalf;       // 2 (b >> 17) in the low 16 bits, the high ones clear
+    typename L::Int negativeTerms; // the second and third terms for a in [-2^16, 0)
 };
 
 // The parts of the constant factor b.
 template <class L>
 FoldFactor<L> foldFactorOf(uint32_t b) {
-    const uint32_t halves = ((((b & 0xFFFFu) >> 1) << 1) << 16) | ((b >> 17) << 1);
-    return {L::splatInt(b), L::splatInt(b >> 16), L::splatInt(halves)};
+    const uint32_t lowHalf = (b >> 17) << 1;
+    const uint32_t halves = ((((b & 0xFFFFu) >> 1) << 1) << 16) | lowHalf;
+    // For a in [-2^16, 0) as uint32, a >> 16 is 0xFFFF and a >> 17 is 0x7FFF.
+    const uint32_t negativeTerms = 0xFFFFu * (b >> 16) + ((0x7FFFu * ((b & 0xFFFFu) >> 1)) >> 14);
+    return {L::splatInt(b), L::splatInt(b >> 16), L::splatInt(halves), L::splatInt(lowHalf),
+            L::splatInt(negativeTerms)};
 }
 
 // The seven factors of the corner hash, split once per row rather than once per point.
@@ -73,6 +79,19 @@ typename L::Int foldMultiplyLanes(typename L::Int a, const FoldFactor<L>& b) {
     return foldMultiplyLanes<L>(a, a * b.whole, b);
 }
 
+// foldMultiply(a, b) in every lane for a constant b and a in [-2^16, 2^16) as int32, the
+// lattice cells near the origin; low is a b. There a >> 16 and a >> 17 are both 0 for
+// a >= 0, and 0xFFFF and 0x7FFF for a < 0, so the second and third terms together are 0
+// or the constant b.negativeTerms, chosen by the sign. The fourth term is the low half of
+// foldMultiplyLanes's high multiply; with the high halves of a and of b.lowHalf clear, the
+// high half of the product is zero and needs no mask.
+template <class L>
+typename L::Int foldMultiplyNearOriginLanes(typename L::Int a, typename L::Int low,
+                                            const FoldFactor<L>& b) {
+    const typename L::Int fourth = L::mulHigh16(a & L::splatInt(0x0000FFFEu), b.lowHalf);
+    return low + (L::negative(a) & b.negativeTerms) + fourth;
+}
+
 // The weight t^2 (3 - 2t) of smoothLerp in every lane, in the scalar order.
 template <class L>
 typename L::Float smoothWeightLanes(typename L::Float t) {
@@ -102,17 +121,32 @@ PLANET_LANES_INLINE void cornerValuesLanes(const HashFactors<L>& factors,
                                            typename L::Float corners[8]) {
     using Int = typename L::Int;
     // The twelve per-axis fold products; cell + 1 wraps modulo 2^32 as the scalar one does,
-    // and its low product (cell + 1) b is cell b + b modulo 2^32.
+    // and its low product (cell + 1) b is cell b + b modulo 2^32. Cells in [-2^15, 2^15),
+    // every cell of the planet's faces, take the shorter form of the fold.
     Int addTerm[3][2];
     Int xorTerm[3][2];
-    for (int k = 0; k < 3; ++k) {
-        const Int next = cell[k] + L::splatInt(1u);
-        const Int addLow = cell[k] * factors.add[k].whole;
-        const Int xorLow = cell[k] * factors.mix[k].whole;
-        addTerm[k][0] = foldMultiplyLanes<L>(cell[k], addLow, factors.add[k]);
-        addTerm[k][1] = foldMultiplyLanes<L>(next, addLow + factors.add[k].whole, factors.add[k]);
-        xorTerm[k][0] = foldMultiplyLanes<L>(cell[k], xorLow, factors.mix[k]);
-        xorTerm[k][1] = foldMultiplyLanes<L>(next, xorLow + factors.mix[k].whole, factors.mix[k]);
+    if (L::cellsNearOrigin(cell)) {
+        for (int k = 0; k < 3; ++k) {
+            const Int next = cell[k] + L::splatInt(1u);
+            const Int addLow = cell[k] * factors.add[k].whole;
+            const Int xorLow = cell[k] * factors.mix[k].whole;
+            addTerm[k][0] = foldMultiplyNearOriginLanes<L>(cell[k], addLow, factors.add[k]);
+            addTerm[k][1] = foldMultiplyNearOriginLanes<L>(next, addLow + factors.add[k].whole,
+                                                           factors.add[k]);
+            xorTerm[k][0] = foldMultiplyNearOriginLanes<L>(cell[k], xorLow, factors.mix[k]);
+            xorTerm[k][1] = foldMultiplyNearOriginLanes<L>(next, xorLow + factors.mix[k].whole,
+                                                           factors.mix[k]);
+        }
+    } else {
+        for (int k = 0; k < 3; ++k) {
+            const Int next = cell[k] + L::splatInt(1u);
+            const Int addLow = cell[k] * factors.add[k].whole;
+            const Int xorLow = cell[k] * factors.mix[k].whole;
+            addTerm[k][0] = foldMultiplyLanes<L>(cell[k], addLow, factors.add[k]);
+            addTerm[k][1] = foldMultiplyLanes<L>(next, addLow + factors.add[k].whole, factors.add[k]);
+            xorTerm[k][0] = foldMultiplyLanes<L>(cell[k], xorLow, factors.mix[k]);
+            xorTerm[k][1] = foldMultiplyLanes<L>(next, xorLow + factors.mix[k].whole, factors.mix[k]);
+        }
     }
 
     // Exclusive or and addition modulo 2^32 are associative, so the compiler may share

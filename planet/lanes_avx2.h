@@ -96,6 +96,23 @@ struct Avx2Lanes {
         return {_mm256_add_ps(high, low)};
     }
 
+    // Stores the elements as (x, y, z) triples, 24 floats from out: within each 128-bit
+    // half, x, y and z are turned so that every output quarter takes each of its floats
+    // from one of them and two blends gather it; the halves' quarters then go out in
+    // order. Moves change no bit.
+    static void storeTriples(float* out, Float x, Float y, Float z) {
+        const __m256 xt = _mm256_permute_ps(x.v, _MM_SHUFFLE(1, 2, 3, 0));  // x0 x3 x2 x1
+        const __m256 yt = _mm256_permute_ps(y.v, _MM_SHUFFLE(2, 3, 0, 1));  // y1 y0 y3 y2
+        const __m256 zt = _mm256_permute_ps(z.v, _MM_SHUFFLE(3, 0, 1, 2));  // z2 z1 z0 z3
+        // Per half: x0 y0 z0 x1, y1 z1 x2 y2, z2 x3 y3 z3 (elements 0-3, then 4-7).
+        const __m256 a = _mm256_blend_ps(_mm256_blend_ps(xt, yt, 0x22), zt, 0x44);
+        const __m256 b = _mm256_blend_ps(_mm256_blend_ps(yt, zt, 0x22), xt, 0x44);
+        const __m256 c = _mm256_blend_ps(_mm256_blend_ps(zt, xt, 0x22), yt, 0x44);
+        _mm256_storeu_ps(out, _mm256_permute2f128_ps(a, b, 0x20));
+        _mm256_storeu_ps(out + 8, _mm256_blend_ps(c, a, 0xF0));
+        _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(b, c, 0x31));
+    }
+
     // The lanes as doubles, low half first; float to double is exact.
     static void widen(Float a, Double wide[halves]) {
         wide[0].v = _mm256_cvtps_pd(_mm256_castps256_ps128(a.v));

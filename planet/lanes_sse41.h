@@ -94,6 +94,19 @@ struct Sse41Lanes {
         return {_mm_add_ps(high, low)};
     }
 
+    // Stores the elements as (x, y, z) triples, 12 floats from out: x, y and z are each
+    // turned so that every output vector takes each of its floats from one of them, then
+    // two blends gather each vector. Moves change no bit.
+    static void storeTriples(float* out, Float x, Float y, Float z) {
+        const __m128 xt = _mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(1, 2, 3, 0));  // x0 x3 x2 x1
+        const __m128 yt = _mm_shuffle_ps(y.v, y.v, _MM_SHUFFLE(2, 3, 0, 1));  // y1 y0 y3 y2
+        const __m128 zt = _mm_shuffle_ps(z.v, z.v, _MM_SHUFFLE(3, 0, 1, 2));  // z2 z1 z0 z3
+        // x0 y0 z0 x1, y1 z1 x2 y2, z2 x3 y3 z3
+        _mm_storeu_ps(out, _mm_blend_ps(_mm_blend_ps(xt, yt, 0x2), zt, 0x4));
+        _mm_storeu_ps(out + 4, _mm_blend_ps(_mm_blend_ps(yt, zt, 0x2), xt, 0x4));
+        _mm_storeu_ps(out + 8, _mm_blend_ps(_mm_blend_ps(zt, xt, 0x2), yt, 0x4));
+    }
+
     // The lanes as doubles, low half first; float to double is exact.
     static void widen(Float a, Double wide[halves]) {
         wide[0].v = _mm_cvtps_pd(a.v);

@@ -35,6 +35,7 @@ inline Avx2Int operator+(Avx2Int a, Avx2Int b) { return {_mm256_add_epi32(a.v, b
 // The low 32 bits of each product, as the scalar uint32_t multiply gives.
 inline Avx2Int operator*(Avx2Int a, Avx2Int b) { return {_mm256_mullo_epi32(a.v, b.v)}; }
 inline Avx2Int operator&(Avx2Int a, Avx2Int b) { return {_mm256_and_si256(a.v, b.v)}; }
+inline Avx2Int operator|(Avx2Int a, Avx2Int b) { return {_mm256_or_si256(a.v, b.v)}; }
 inline Avx2Int operator^(Avx2Int a, Avx2Int b) { return {_mm256_xor_si256(a.v, b.v)}; }
 // Logical shift right, as on uint32_t.
 inline Avx2Int operator>>(Avx2Int a, int n) {
@@ -86,15 +87,8 @@ struct Avx2Lanes {
         cell->v = _mm256_cvttps_epi32(floorValue->v);
     }
 
-    // Nearest float to a uint32 (AVX2 converts only signed values): both 16-bit halves
-    // convert exactly, scaling the high one by 2^16 is exact, and the one addition rounds
-    // the true value once, as the scalar conversion does.
-    static Float unsignedToFloat(Int h) {
-        const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(h.v, 16)),
-                                          _mm256_set1_ps(65536.0f));
-        const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(h.v, _mm256_set1_epi32(0xFFFF)));
-        return {_mm256_add_ps(high, low)};
-    }
+    // The bits of each lane read as a float.
+    static Float bitsAsFloat(Int a) { return {_mm256_castsi256_ps(a.v)}; }
 
     // Stores the elements as (x, y, z) triples, 24 floats from out: within each 128-bit
     // half, x, y and z are turned so that every output quarter takes each of its floats

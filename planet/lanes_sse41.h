@@ -35,6 +35,7 @@ inline Sse41Int operator+(Sse41Int a, Sse41Int b) { return {_mm_add_epi32(a.v, b
 // The low 32 bits of each product, as the scalar uint32_t multiply gives.
 inline Sse41Int operator*(Sse41Int a, Sse41Int b) { return {_mm_mullo_epi32(a.v, b.v)}; }
 inline Sse41Int operator&(Sse41Int a, Sse41Int b) { return {_mm_and_si128(a.v, b.v)}; }
+inline Sse41Int operator|(Sse41Int a, Sse41Int b) { return {_mm_or_si128(a.v, b.v)}; }
 inline Sse41Int operator^(Sse41Int a, Sse41Int b) { return {_mm_xor_si128(a.v, b.v)}; }
 // Logical shift right, as on uint32_t.
 inline Sse41Int operator>>(Sse41Int a, int n) { return {_mm_srl_epi32(a.v, _mm_cvtsi32_si128(n))}; }
@@ -84,15 +85,8 @@ struct Sse41Lanes {
         cell->v = _mm_cvttps_epi32(floorValue->v);
     }
 
-    // Nearest float to a uint32 (SSE converts only signed values): both 16-bit halves
-    // convert exactly, scaling the high one by 2^16 is exact, and the one addition rounds
-    // the true value once, as the scalar conversion does.
-    static Float unsignedToFloat(Int h) {
-        const __m128 high =
-            _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(h.v, 16)), _mm_set1_ps(65536.0f));
-        const __m128 low = _mm_cvtepi32_ps(_mm_and_si128(h.v, _mm_set1_epi32(0xFFFF)));
-        return {_mm_add_ps(high, low)};
-    }
+    // The bits of each lane read as a float.
+    static Float bitsAsFloat(Int a) { return {_mm_castsi128_ps(a.v)}; }
 
     // Stores the elements as (x, y, z) triples, 12 floats from out: x, y and z are each
     // turned so that every output vector takes each of its floats from one of them, then

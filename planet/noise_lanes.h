@@ -113,6 +113,20 @@ PLANET_LANES_INLINE void cellAndFractionLanes(const typename L::Float p[3],
     }
 }
 
+// cornerValue in every lane: float(hash) 2^-31 - 1 with the scalar roundings, the scaled
+// conversion taken from the bits. The high half of the hash as the mantissa of a float of
+// exponent 8 is 2^8 + high 2^-15, the low half under exponent -8 is 2^-8 + low 2^-31, both
+// exact; taking 2^8 + 2^-8 off the first is exact (the difference is a multiple of 2^-15
+// below 2 in magnitude), and adding the second rounds hash 2^-31 once, which gives
+// float(hash) 2^-31, as scaling by a power of two is exact. 1 is then subtracted as there.
+template <class L>
+typename L::Float cornerValueLanes(typename L::Int hash) {
+    using Float = typename L::Float;
+    const Float high = L::bitsAsFloat((hash >> 16) | L::splatInt(0x43800000u));        // 2^8
+    const Float low = L::bitsAsFloat((hash & L::splatInt(0xFFFFu)) | L::splatInt(0x3B800000u));
+    return ((high - L::splatFloat(0x1.0001p8f)) + low) - L::splatFloat(1.0f);
+}
+
 // The eight corner values of each lane's cell, in corner order, as computeCornerHashes and
 // cornerValue compute them.
 template <class L>
@@ -150,15 +164,14 @@ PLANET_LANES_INLINE void cornerValuesLanes(const HashFactors<L>& factors,
     }
 
     // Exclusive or and addition modulo 2^32 are associative, so the compiler may share
-    // partial terms between corners at no change of any bit; the conversion to [-1, 1] is
-    // the scalar one, operation for operation.
+    // partial terms between corners at no change of any bit.
     for (int m = 0; m < 8; ++m) {
         const int bx = m & 1, by = (m >> 1) & 1, bz = (m >> 2) & 1;
         const Int mixed =
             L::splatInt(noiseHashBias) ^ xorTerm[0][bx] ^ xorTerm[1][by] ^ xorTerm[2][bz];
         const Int added = addTerm[0][bx] + addTerm[1][by] + addTerm[2][bz];
         const Int hash = foldMultiplyLanes<L>(mixed, factors.final) + added;
-        corners[m] = L::unsignedToFloat(hash) * L::splatFloat(0x1p-31f) - L::splatFloat(1.0f);
+        corners[m] = cornerValueLanes<L>(hash);
     }
 }
 

@@ -81,7 +81,8 @@ FaceArrays buildFaceStrips(const FaceGrid& grid, int32_t stripWidth, bool restar
         for (int32_t j = 0; j <= faceQuads; ++j) {
             for (int32_t i = s; i <= s + w; ++i) {
                 if (v < vertexCapacity) {
-                    vertices[v] = ChunkVertex{grid.vertexNormals[i][j], grid.positions[i + 1][j + 1]};
+                    vertices[v] =
+                        ChunkVertex{grid.vertexNormals[i][j], grid.positions[i + 1][j + 1]};
                 }
                 appendPair(v, j == 0 ? v : v - static_cast<size_t>(w + 1));
                 ++v;

@@ -123,44 +123,55 @@ template <class L>
 typename L::Float cornerValueLanes(typename L::Int hash) {
     using Float = typename L::Float;
     const Float high = L::bitsAsFloat((hash >> 16) | L::splatInt(0x43800000u));        // 2^8
-    const Float low = L::bitsAsFloat((hash & L::splatInt(0xFFFFu)) | L::splatInt(0x3B800000u));
+    const Float low =
+        L::bitsAsFloat((hash & L::splatInt(0xFFFFu)) | L::splatInt(0x3B800000u));  // 2^-8
     return ((high - L::splatFloat(0x1.0001p8f)) + low) - L::splatFloat(1.0f);
 }
 
+// The fold products of each lane's cell a and of a + 1 by a constant b; a + 1 wraps modulo
+// 2^32 as the scalar one does, and its low product (a + 1) b is a b + b modulo 2^32. With
+// nearOrigin, every lane's a must lie in [-2^15, 2^15) and the shorter fold serves.
+template <class L, bool nearOrigin>
+PLANET_LANES_INLINE void axisFoldPairLanes(typename L::Int a, const FoldFactor<L>& b,
+                                           typename L::Int terms[2]) {
+    const typename L::Int next = a + L::splatInt(1u);
+    const typename L::Int low = a * b.whole;
+    if (nearOrigin) {
+        terms[0] = foldMultiplyNearOriginLanes<L>(a, low, b);
+        terms[1] = foldMultiplyNearOriginLanes<L>(next, low + b.whole, b);
+    } else {
+        terms[0] = foldMultiplyLanes<L>(a, low, b);
+        terms[1] = foldMultiplyLanes<L>(next, low + b.whole, b);
+    }
+}
+
+// The twelve per-axis fold products of each lane's cell: add and xor terms of x, y and z,
+// of the cell and of the next one.
+template <class L, bool nearOrigin>
+PLANET_LANES_INLINE void axisTermsLanes(const HashFactors<L>& factors,
+                                        const typename L::Int cell[3],
+                                        typename L::Int addTerm[3][2],
+                                        typename L::Int xorTerm[3][2]) {
+    for (int k = 0; k < 3; ++k) {
+        axisFoldPairLanes<L, nearOrigin>(cell[k], factors.add[k], addTerm[k]);
+        axisFoldPairLanes<L, nearOrigin>(cell[k], factors.mix[k], xorTerm[k]);
+    }
+}
+
 // The eight corner values of each lane's cell, in corner order, as computeCornerHashes and
-// cornerValue compute them.
+// cornerValue compute them. Cells in [-2^15, 2^15), every cell of the planet's faces, take
+// the shorter form of the per-axis folds.
 template <class L>
 PLANET_LANES_INLINE void cornerValuesLanes(const HashFactors<L>& factors,
                                            const typename L::Int cell[3],
                                            typename L::Float corners[8]) {
     using Int = typename L::Int;
-    // The twelve per-axis fold products; cell + 1 wraps modulo 2^32 as the scalar one does,
-    // and its low product (cell + 1) b is cell b + b modulo 2^32. Cells in [-2^15, 2^15),
-    // every cell of the planet's faces, take the shorter form of the fold.
     Int addTerm[3][2];
     Int xorTerm[3][2];
     if (L::cellsNearOrigin(cell)) {
-        for (int k = 0; k < 3; ++k) {
-            const Int next = cell[k] + L::splatInt(1u);
-            const Int addLow = cell[k] * factors.add[k].whole;
-            const Int xorLow = cell[k] * factors.mix[k].whole;
-            addTerm[k][0] = foldMultiplyNearOriginLanes<L>(cell[k], addLow, factors.add[k]);
-            addTerm[k][1] = foldMultiplyNearOriginLanes<L>(next, addLow + factors.add[k].whole,
-                                                           factors.add[k]);
-            xorTerm[k][0] = foldMultiplyNearOriginLanes<L>(cell[k], xorLow, factors.mix[k]);
-            xorTerm[k][1] = foldMultiplyNearOriginLanes<L>(next, xorLow + factors.mix[k].whole,
-                                                           factors.mix[k]);
-        }
+        axisTermsLanes<L, true>(factors, cell, addTerm, xorTerm);
     } else {
-        for (int k = 0; k < 3; ++k) {
-            const Int next = cell[k] + L::splatInt(1u);
-            const Int addLow = cell[k] * factors.add[k].whole;
-            const Int xorLow = cell[k] * factors.mix[k].whole;
-            addTerm[k][0] = foldMultiplyLanes<L>(cell[k], addLow, factors.add[k]);
-            addTerm[k][1] = foldMultiplyLanes<L>(next, addLow + factors.add[k].whole, factors.add[k]);
-            xorTerm[k][0] = foldMultiplyLanes<L>(cell[k], xorLow, factors.mix[k]);
-            xorTerm[k][1] = foldMultiplyLanes<L>(next, xorLow + factors.mix[k].whole, factors.mix[k]);
-        }
+        axisTermsLanes<L, false>(factors, cell, addTerm, xorTerm);
     }
 
     // Exclusive or and addition modulo 2^32 are associative, so the compiler may share

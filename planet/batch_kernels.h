@@ -35,6 +35,8 @@ struct BatchKernels {
     // Normalised sums of the four quad normals around each vertex between quad rows r and
     // r + 1; reads element count of both rows.
     void (*vertexNormals)(LaneRow row, LaneRow nextRow, LaneRowOut normals, int count);
+    // Copies the first count elements of a row into a row of Vec3 (any count).
+    void (*interleaveRow)(LaneRow row, Vec3* out, int count);
     // valueNoise3 with smoothLerp at each point, without the noise cache. Coordinates must
     // be below 2^31 in magnitude.
     void (*valueNoise)(LaneRow points, float* values, int count);

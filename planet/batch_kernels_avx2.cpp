@@ -29,7 +29,8 @@
 
 // Constant initialisation: no code of this file runs before the CPU check.
 const BatchKernels avx2Kernels = {avx2Lanes, samplePositionsLanes<Avx2Lanes>,
-    quadNormalsLanes<Avx2Lanes>, vertexNormalsLanes<Avx2Lanes>, valueNoiseRowLanes<Avx2Lanes>};
+    quadNormalsLanes<Avx2Lanes>, vertexNormalsLanes<Avx2Lanes>, interleaveRowLanes<Avx2Lanes>,
+    valueNoiseRowLanes<Avx2Lanes>};
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -29,7 +29,8 @@
 
 // Constant initialisation: no code of this file runs before the CPU check.
 const BatchKernels sse41Kernels = {sse41Lanes, samplePositionsLanes<Sse41Lanes>,
-    quadNormalsLanes<Sse41Lanes>, vertexNormalsLanes<Sse41Lanes>, valueNoiseRowLanes<Sse41Lanes>};
+    quadNormalsLanes<Sse41Lanes>, vertexNormalsLanes<Sse41Lanes>, interleaveRowLanes<Sse41Lanes>,
+    valueNoiseRowLanes<Sse41Lanes>};
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -82,11 +82,6 @@ static void fillPointRow(const FaceAxes& axes, int r, int count) {
     }
 }
 
-// Copies the first n elements of a row into a row of Vec3.
-static void interleaveRow(const LaneRowOut& row, Vec3* out, int n) {
-    for (int c = 0; c < n; ++c) out[c] = Vec3{row.x[c], row.y[c], row.z[c]};
-}
-
 // Samples the face with the given axes into faceGrid through the row kernels of a vector
 // path: the same bits as the scalar sampler, a vector of elements at a time.
 void buildFaceGridBatch(const BatchKernels& kernels, const FaceAxes& axes) {
@@ -98,7 +93,7 @@ void buildFaceGridBatch(const BatchKernels& kernels, const FaceAxes& axes) {
         fillPointRow(axes, r, sampleLanes);
         const LaneRowOut p = rowOf(w.positions, r);
         kernels.samplePositions(points, p, sampleLanes);
-        interleaveRow(p, faceGrid.positions[r], faceSampleCount);
+        kernels.interleaveRow(reading(p), faceGrid.positions[r], faceSampleCount);
     }
 
     // Quad normals: the four corner quads enclose no area and get the zero vector, in the
@@ -112,7 +107,7 @@ void buildFaceGridBatch(const BatchKernels& kernels, const FaceAxes& axes) {
         if (r == 0 || r == last) {
             for (float* component : {n.x, n.y, n.z}) component[0] = component[last] = 0.0f;
         }
-        interleaveRow(n, faceGrid.quadNormals[r], faceQuadCount);
+        kernels.interleaveRow(reading(n), faceGrid.quadNormals[r], faceQuadCount);
     }
 
     const int vertexLanes = wholeVectors(faceVertexCount, kernels.lanes);
@@ -120,7 +115,7 @@ void buildFaceGridBatch(const BatchKernels& kernels, const FaceAxes& axes) {
     for (int r = 0; r < faceVertexCount; ++r) {
         kernels.vertexNormals(reading(rowOf(w.quadNormals, r)),
                               reading(rowOf(w.quadNormals, r + 1)), v, vertexLanes);
-        interleaveRow(v, faceGrid.vertexNormals[r], faceVertexCount);
+        kernels.interleaveRow(reading(v), faceGrid.vertexNormals[r], faceVertexCount);
     }
 }
 

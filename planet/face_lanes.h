@@ -135,6 +135,17 @@ void vertexNormalsLanes(LaneRow row, LaneRow nextRow, LaneRowOut normals, int co
     }
 }
 
+// Copies the first count elements of a row into a row of Vec3: whole vectors as triples,
+// the last few one by one.
+template <class L>
+void interleaveRowLanes(LaneRow row, Vec3* out, int count) {
+    int i = 0;
+    for (; i + L::width <= count; i += L::width) {
+        L::storeTriples(&out[i].x, L::load(row.x + i), L::load(row.y + i), L::load(row.z + i));
+    }
+    for (; i < count; ++i) out[i] = Vec3{row.x[i], row.y[i], row.z[i]};
+}
+
 // valueNoise3 with smoothLerp at each point, without the cache.
 template <class L>
 void valueNoiseRowLanes(LaneRow points, float* values, int count) {

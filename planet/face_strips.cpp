@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 FaceBuffers faceBuffers = {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 0, 0};
 
@@ -52,6 +53,17 @@ FaceArrays buildFaceStrips(const FaceGrid& grid, int32_t stripWidth, bool restar
         if (k < indexCapacity) indices[k] = static_cast<uint16_t>(value);
         ++k;
     };
+    // Appends the two indices of one strip vertex in a single store.
+    auto appendPair = [&](size_t first, size_t second) {
+        if (k + 1 < indexCapacity) {
+            const uint16_t pair[2] = {static_cast<uint16_t>(first), static_cast<uint16_t>(second)};
+            std::memcpy(indices + k, pair, sizeof pair);
+            k += 2;
+        } else {
+            append(first);
+            append(second);
+        }
+    };
     // Separates two strips: the restart index, or a degenerate pair ending on vertex v.
     auto join = [&]() {
         if (restart) {
@@ -69,11 +81,10 @@ FaceArrays buildFaceStrips(const FaceGrid& grid, int32_t stripWidth, bool restar
         for (int32_t j = 0; j <= faceQuads; ++j) {
             for (int32_t i = s; i <= s + w; ++i) {
                 if (v < vertexCapacity) {
-                    vertices[v].normal = grid.vertexNormals[i][j];
-                    vertices[v].position = grid.positions[i + 1][j + 1];
+                    vertices[v] =
+                        ChunkVertex{grid.vertexNormals[i][j], grid.positions[i + 1][j + 1]};
                 }
-                append(v);
-                append(j == 0 ? v : v - static_cast<size_t>(w + 1));
+                appendPair(v, j == 0 ? v : v - static_cast<size_t>(w + 1));
                 ++v;
             }
             if (j < faceQuads) join();

@@ -35,6 +35,7 @@ inline Avx2Int operator+(Avx2Int a, Avx2Int b) { return {_mm256_add_epi32(a.v, b
 // The low 32 bits of each product, as the scalar uint32_t multiply gives.
 inline Avx2Int operator*(Avx2Int a, Avx2Int b) { return {_mm256_mullo_epi32(a.v, b.v)}; }
 inline Avx2Int operator&(Avx2Int a, Avx2Int b) { return {_mm256_and_si256(a.v, b.v)}; }
+inline Avx2Int operator|(Avx2Int a, Avx2Int b) { return {_mm256_or_si256(a.v, b.v)}; }
 inline Avx2Int operator^(Avx2Int a, Avx2Int b) { return {_mm256_xor_si256(a.v, b.v)}; }
 // Logical shift right, as on uint32_t.
 inline Avx2Int operator>>(Avx2Int a, int n) {
@@ -56,6 +57,8 @@ struct Avx2Lanes {
     static Double splatDouble(double a) { return {_mm256_set1_pd(a)}; }
     // The high 16 bits of the unsigned product of each pair of 16-bit halves.
     static Int mulHigh16(Int a, Int b) { return {_mm256_mulhi_epu16(a.v, b.v)}; }
+    // All ones in the lanes that hold a negative value as int32, zero in the others.
+    static Int negative(Int a) { return {_mm256_cmpgt_epi32(_mm256_setzero_si256(), a.v)}; }
     static Float sqrt(Float a) { return {_mm256_sqrt_ps(a.v)}; }
 
     // True when every lane of the three cell coordinates equals its counterpart.
@@ -66,6 +69,16 @@ struct Avx2Lanes {
         return _mm256_movemask_epi8(equal) == -1;
     }
 
+    // True when every lane of the three cell coordinates lies in [-2^15, 2^15): adding
+    // 2^15 then leaves the high 16 bits clear in every lane.
+    static bool cellsNearOrigin(const Int a[3]) {
+        const __m256i offset = _mm256_set1_epi32(0x8000);
+        const __m256i any = _mm256_or_si256(
+            _mm256_or_si256(_mm256_add_epi32(a[0].v, offset), _mm256_add_epi32(a[1].v, offset)),
+            _mm256_add_epi32(a[2].v, offset));
+        return _mm256_testz_si256(any, _mm256_set1_epi32(static_cast<int>(0xFFFF0000u))) != 0;
+    }
+
     // Largest integer not above p, as the scalar floor gives it: rounding down is exact,
     // and adding +0 turns -0 into +0, the float of the integer 0, leaving every other value
     // as it is. Truncating that integral value gives the cell exactly for |p| < 2^31.
@@ -74,14 +87,24 @@ struct Avx2Lanes {
         cell->v = _mm256_cvttps_epi32(floorValue->v);
     }
 
-    // Nearest float to a uint32 (AVX2 converts only signed values): both 16-bit halves
-    // convert exactly, scaling the high one by 2^16 is exact, and the one addition rounds
-    // the true value once, as the scalar conversion does.
-    static Float unsignedToFloat(Int h) {
-        const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(h.v, 16)),
-                                          _mm256_set1_ps(65536.0f));
-        const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(h.v, _mm256_set1_epi32(0xFFFF)));
-        return {_mm256_add_ps(high, low)};
+    // The bits of each lane read as a float.
+    static Float bitsAsFloat(Int a) { return {_mm256_castsi256_ps(a.v)}; }
+
+    // Stores the elements as (x, y, z) triples, 24 floats from out: within each 128-bit
+    // half, x, y and z are turned so that every output quarter takes each of its floats
+    // from one of them and two blends gather it; the halves' quarters then go out in
+    // order. Moves change no bit.
+    static void storeTriples(float* out, Float x, Float y, Float z) {
+        const __m256 xt = _mm256_permute_ps(x.v, _MM_SHUFFLE(1, 2, 3, 0));  // x0 x3 x2 x1
+        const __m256 yt = _mm256_permute_ps(y.v, _MM_SHUFFLE(2, 3, 0, 1));  // y1 y0 y3 y2
+        const __m256 zt = _mm256_permute_ps(z.v, _MM_SHUFFLE(3, 0, 1, 2));  // z2 z1 z0 z3
+        // Per half: x0 y0 z0 x1, y1 z1 x2 y2, z2 x3 y3 z3 (elements 0-3, then 4-7).
+        const __m256 a = _mm256_blend_ps(_mm256_blend_ps(xt, yt, 0x22), zt, 0x44);
+        const __m256 b = _mm256_blend_ps(_mm256_blend_ps(yt, zt, 0x22), xt, 0x44);
+        const __m256 c = _mm256_blend_ps(_mm256_blend_ps(zt, xt, 0x22), yt, 0x44);
+        _mm256_storeu_ps(out, _mm256_permute2f128_ps(a, b, 0x20));
+        _mm256_storeu_ps(out + 8, _mm256_blend_ps(c, a, 0xF0));
+        _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(b, c, 0x31));
     }
 
     // The lanes as doubles, low half first; float to double is exact.

@@ -35,6 +35,7 @@ inline Sse41Int operator+(Sse41Int a, Sse41Int b) { return {_mm_add_epi32(a.v, b
 // The low 32 bits of each product, as the scalar uint32_t multiply gives.
 inline Sse41Int operator*(Sse41Int a, Sse41Int b) { return {_mm_mullo_epi32(a.v, b.v)}; }
 inline Sse41Int operator&(Sse41Int a, Sse41Int b) { return {_mm_and_si128(a.v, b.v)}; }
+inline Sse41Int operator|(Sse41Int a, Sse41Int b) { return {_mm_or_si128(a.v, b.v)}; }
 inline Sse41Int operator^(Sse41Int a, Sse41Int b) { return {_mm_xor_si128(a.v, b.v)}; }
 // Logical shift right, as on uint32_t.
 inline Sse41Int operator>>(Sse41Int a, int n) { return {_mm_srl_epi32(a.v, _mm_cvtsi32_si128(n))}; }
@@ -54,6 +55,8 @@ struct Sse41Lanes {
     static Double splatDouble(double a) { return {_mm_set1_pd(a)}; }
     // The high 16 bits of the unsigned product of each pair of 16-bit halves.
     static Int mulHigh16(Int a, Int b) { return {_mm_mulhi_epu16(a.v, b.v)}; }
+    // All ones in the lanes that hold a negative value as int32, zero in the others.
+    static Int negative(Int a) { return {_mm_cmpgt_epi32(_mm_setzero_si128(), a.v)}; }
     static Float sqrt(Float a) { return {_mm_sqrt_ps(a.v)}; }
 
     // True when every lane of the three cell coordinates equals its counterpart.
@@ -64,6 +67,16 @@ struct Sse41Lanes {
         return _mm_movemask_epi8(equal) == 0xFFFF;
     }
 
+    // True when every lane of the three cell coordinates lies in [-2^15, 2^15): adding
+    // 2^15 then leaves the high 16 bits clear in every lane.
+    static bool cellsNearOrigin(const Int a[3]) {
+        const __m128i offset = _mm_set1_epi32(0x8000);
+        const __m128i any = _mm_or_si128(
+            _mm_or_si128(_mm_add_epi32(a[0].v, offset), _mm_add_epi32(a[1].v, offset)),
+            _mm_add_epi32(a[2].v, offset));
+        return _mm_testz_si128(any, _mm_set1_epi32(static_cast<int>(0xFFFF0000u))) != 0;
+    }
+
     // Largest integer not above p, as the scalar floor gives it: rounding down is exact,
     // and adding +0 turns -0 into +0, the float of the integer 0, leaving every other value
     // as it is. Truncating that integral value gives the cell exactly for |p| < 2^31.
@@ -72,14 +85,20 @@ struct Sse41Lanes {
         cell->v = _mm_cvttps_epi32(floorValue->v);
     }
 
-    // Nearest float to a uint32 (SSE converts only signed values): both 16-bit halves
-    // convert exactly, scaling the high one by 2^16 is exact, and the one addition rounds
-    // the true value once, as the scalar conversion does.
-    static Float unsignedToFloat(Int h) {
-        const __m128 high =
-            _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(h.v, 16)), _mm_set1_ps(65536.0f));
-        const __m128 low = _mm_cvtepi32_ps(_mm_and_si128(h.v, _mm_set1_epi32(0xFFFF)));
-        return {_mm_add_ps(high, low)};
+    // The bits of each lane read as a float.
+    static Float bitsAsFloat(Int a) { return {_mm_castsi128_ps(a.v)}; }
+
+    // Stores the elements as (x, y, z) triples, 12 floats from out: x, y and z are each
+    // turned so that every output vector takes each of its floats from one of them, then
+    // two blends gather each vector. Moves change no bit.
+    static void storeTriples(float* out, Float x, Float y, Float z) {
+        const __m128 xt = _mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(1, 2, 3, 0));  // x0 x3 x2 x1
+        const __m128 yt = _mm_shuffle_ps(y.v, y.v, _MM_SHUFFLE(2, 3, 0, 1));  // y1 y0 y3 y2
+        const __m128 zt = _mm_shuffle_ps(z.v, z.v, _MM_SHUFFLE(3, 0, 1, 2));  // z2 z1 z0 z3
+        // x0 y0 z0 x1, y1 z1 x2 y2, z2 x3 y3 z3
+        _mm_storeu_ps(out, _mm_blend_ps(_mm_blend_ps(xt, yt, 0x2), zt, 0x4));
+        _mm_storeu_ps(out + 4, _mm_blend_ps(_mm_blend_ps(yt, zt, 0x2), xt, 0x4));
+        _mm_storeu_ps(out + 8, _mm_blend_ps(_mm_blend_ps(zt, xt, 0x2), yt, 0x4));
     }
 
     // The lanes as doubles, low half first; float to double is exact.

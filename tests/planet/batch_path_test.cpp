@@ -67,12 +67,16 @@ TEST_F(BatchPathTest, SelectionTakesOnlyPathsThatRun) {
 }
 
 // Points that try the floor and the hash: signed zeros, integral and nearly integral values,
-// tiny and subnormal negatives, values at the edge of float resolution and close to 2^31,
-// and a deterministic scatter over the planet's range.
+// tiny and subnormal negatives, cells on either side of -2^15 and 2^15 (where the short
+// fold for cells near the origin gives way to the general one) and of -2^16 and 2^16,
+// values at the edge of float resolution and close to 2^31, and a deterministic scatter
+// over the planet's range.
 std::vector<Vec3> noisePoints() {
     const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 150.0f, -150.0f,
                            std::nextafter(1.0f, 0.0f), std::nextafter(-1.0f, 0.0f),
                            std::nextafter(-3.0f, -4.0f), 1e-30f, -1e-30f, -1e-40f,
+                           32766.5f, 32767.5f, 32768.5f, -32767.5f, -32768.5f, -32769.5f,
+                           65535.5f, 65536.5f, -65536.5f, -65537.5f,
                            8388607.5f, -8388607.5f, 16777216.0f, -16777218.0f,
                            1073741824.0f, -1073741824.0f, 2147483520.0f, -2147483520.0f};
     std::vector<Vec3> points;

@@ -64,8 +64,8 @@ bool hasState(Display* display, Window window, Atom state) {
     return found;
 }
 
-// Sends one EWMH client message about the window to the root, as the
-// specification asks of clients.
+// Sends one EWMH client message about the window to the root, the way window
+// managers expect clients to ask.
 void sendToRoot(Display* display, Window xWindow, const char* messageType, const long (&data)[5]) {
     XEvent event = {};
     event.xclient.type = ClientMessage;

@@ -3,10 +3,15 @@
 #include "planet/batch_path.h"
 #include "planet/face_grid.h"
 
+// Elements of a row of length n rounded up to whole vectors of lanes elements.
+constexpr int wholeVectors(int n, int lanes) {
+    return (n + lanes - 1) / lanes * lanes;
+}
+
 // The widest batch path's lane count, and the length of a lane-padded work row: the 203
 // samples of a grid row rounded up to whole vectors of every path.
 constexpr int widestLanes = 8;
-constexpr int laneRowStride = (faceSampleCount + widestLanes - 1) / widestLanes * widestLanes;
+constexpr int laneRowStride = wholeVectors(faceSampleCount, widestLanes);
 
 // One row of a grid held component by component, for reading.
 struct LaneRow {

@@ -40,11 +40,6 @@ static LaneRow reading(const LaneRowOut& row) {
     return LaneRow{row.x, row.y, row.z};
 }
 
-// Elements of a row of length n rounded up to whole vectors of the path.
-static int wholeVectors(int n, int lanes) {
-    return (n + lanes - 1) / lanes * lanes;
-}
-
 // The tangent coordinate and the border flag of every sample index of a padded row;
 // padding indices repeat the last sample, so that every lane holds a real point.
 struct SampleIndexTable {

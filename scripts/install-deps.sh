@@ -64,15 +64,18 @@ for purpose in "${purposes[@]}"; do
   esac
 done
 
+# Each package once, in the order first named (the purposes share some).
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | awk '!seen[$0]++')
+
 if [ "$list_only" = 1 ]; then
-  printf '%s\n' "${packages[@]}" | awk '!seen[$0]++'
+  printf '%s\n' "${packages[@]}"
   exit 0
 fi
 
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    case " ${missing[*]} " in *" $p "*) ;; *) missing+=("$p") ;; esac
+    missing+=("$p")
   fi
 done
 

@@ -42,13 +42,8 @@ build/planet "$@" &
 demo_pid=$!
 
 # Wait for the window "test" to appear, or for the demo to end early.
-window=""
-for _ in $(seq 300); do
-  if ! kill -0 "$demo_pid" 2>/dev/null; then break; fi
-  window=$(xdotool search --name '^test$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+source tests/support/demo_window.sh
+wait_for_demo_window "$demo_pid"
 
 if [ -z "$window" ]; then
   status=0
@@ -64,11 +59,7 @@ echo "Screenshot saved as $(pwd)/planet.png"
 
 xdotool key Escape
 status=0
-for _ in $(seq 100); do
-  kill -0 "$demo_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$demo_pid" 2>/dev/null; then
+if ! wait_for_exit "$demo_pid"; then
   echo "The demo did not close on Escape; ending it." >&2
   kill "$demo_pid" 2>/dev/null || true
 fi

@@ -181,12 +181,7 @@ if xrandr --addmode DUMMY1 1024x768_60 && xrandr --output DUMMY1 --mode 1024x768
   if start_manager openbox; then
     "$planet" >"$scratch/out" 2>"$scratch/err" &
     demo_pid=$!
-    window=""
-    for _ in $(seq 300); do
-      window=$(xdotool search --name '^test$' 2>/dev/null | head -n1)
-      [ -n "$window" ] && break
-      sleep 0.1
-    done
+    wait_for_demo_window "$demo_pid"
     sleep 2
     if [ -z "$window" ]; then
       fail "[two monitors] no window: $(cat "$scratch/out" "$scratch/err")"

@@ -51,18 +51,13 @@ wine_start() {
 
 # Waits for the program to end by itself, else ends it.
 wine_wait_exit() {
-  local seconds=$1
-  for _ in $(seq $((seconds * 10))); do
-    kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$run_pid" 2>/dev/null; then
+  if wait_for_exit "$run_pid" "$1"; then
+    wait "$run_pid"
+    run_status=$?
+  else
     kill "$run_pid" 2>/dev/null
     wait "$run_pid" 2>/dev/null
     run_status=124
-  else
-    wait "$run_pid"
-    run_status=$?
   fi
   run_pid=""
 }

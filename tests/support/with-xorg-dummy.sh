@@ -3,10 +3,11 @@
 # and returns the command's exit status.
 #   tests/support/with-xorg-dummy.sh CONFIG COMMAND [ARGS...]
 # The server picks a free display number itself (-displayfd); DISPLAY (and the
-# server's process id, XORG_DUMMY_PID) is exported for the command and the server is stopped afterwards whatever the
-# command did. When no Xorg can run here (not root, no dummy driver, the server
-# fails to start), the command still runs, without DISPLAY and with
-# XORG_DUMMY_UNAVAILABLE holding the reason, so tests can skip and say why.
+# server's process id, XORG_DUMMY_PID) is exported for the command and the
+# server is stopped afterwards whatever the command did. When no Xorg can run
+# here (not root, no dummy driver, the server fails to start), the command
+# still runs, without DISPLAY and with XORG_DUMMY_UNAVAILABLE holding the
+# reason, so tests can skip and say why.
 set -u
 
 if [ $# -lt 2 ]; then

@@ -262,18 +262,9 @@ void requestFullScreenWhenCovering(Display* display, WindowRecord* record, int x
 // A window's rectangle on the root; false when the window is gone. Read every
 // frame by the camera, so it costs no round trip beyond the two replies.
 bool readRootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height) {
-    Window root = None, child = None;
-    unsigned w = 0, h = 0, border = 0, depth = 0;
     x11BeginReplyTrap(display);
-    Status status = XGetGeometry(display, xWindow, &root, x, y, &w, &h, &border, &depth);
-    Bool translated =
-        status ? XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, x, y, &child) : False;
-    if (x11EndReplyTrap(display) != Success || !status || !translated) {
-        return false;
-    }
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
-    return true;
+    bool read = x11RootRectangle(display, xWindow, x, y, width, height);
+    return x11EndReplyTrap(display) == Success && read;
 }
 
 // A window the manager shows full screen but has moved off the primary monitor

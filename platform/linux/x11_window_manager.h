@@ -16,6 +16,10 @@ bool x11WindowManagerRunning(Display* display);
 // window whose own property names itself.
 bool x11EwmhManagerRunning(Display* display);
 
+// The window's rectangle on the root window; false when it cannot be read.
+// X protocol errors are the caller's to trap (a reply trap is enough).
+bool x11RootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height);
+
 // True when the root rectangle (x, y, width, height) is exactly the monitor's.
 bool x11CoversMonitor(const X11Monitor& monitor, int x, int y, int width, int height);
 

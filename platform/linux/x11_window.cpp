@@ -79,11 +79,6 @@ void copyName(char* target, size_t size, const char* source) {
     std::snprintf(target, size, "%s", source ? source : "");
 }
 
-// True when a window manager runs (see x11_window_manager.h).
-bool windowManagerRunning(Display* display) {
-    return x11WindowManagerRunning(display);
-}
-
 // Waits (at most two seconds) until the server reports the window mapped.
 // Why: Win32 callers expect a WS_VISIBLE window to be visible, and focusable,
 // as soon as CreateWindowExA returns; XMapWindow is asynchronous.
@@ -223,7 +218,7 @@ bool realizeWindow(Display* display, WindowRecord* record, XVisualInfo* visualIn
         own = XCreateColormap(display, DefaultRootWindow(display), visual, AllocNone);
         colormap = own;
     }
-    bool managed = windowManagerRunning(display);
+    bool managed = x11WindowManagerRunning(display);
     if (createXWindow(display, record, visual, depth, colormap, managed, record->rootX, record->rootY,
                       record->width, record->height) == None) {
         if (own != None) {
@@ -381,7 +376,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->visual = DefaultVisual(display, screen);
     record->depth = DefaultDepth(display, screen);
     record->pending = (windowState.classes[classIndex].windowClass.style & CS_OWNDC) != 0;
-    bool managed = windowManagerRunning(display);
+    bool managed = x11WindowManagerRunning(display);
     if (!record->pending && createXWindow(display, record, DefaultVisual(display, screen), DefaultDepth(display, screen),
                                           DefaultColormap(display, screen), managed, record->rootX, record->rootY,
                                           width, height) == None) {
@@ -459,7 +454,7 @@ bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo) 
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
 
-    bool managed = windowManagerRunning(display);
+    bool managed = x11WindowManagerRunning(display);
     Colormap colormap = XCreateColormap(display, DefaultRootWindow(display), visualInfo->visual, AllocNone);
     if (createXWindow(display, record, visualInfo->visual, visualInfo->depth, colormap, managed, rootX, rootY,
                       attributes.width, attributes.height) == None) {

@@ -236,17 +236,18 @@ bool realizeWindow(Display* display, WindowRecord* record, XVisualInfo* visualIn
 }
 
 // Under an EWMH manager, a mapped top-most popup moved (x, y in screen
-// coordinates) to cover the primary monitor is asked to be full screen with the
-// client message. One that is full screen stays so: the monitor's mode may be
-// about to change under it, and the manager fits it to the new size.
-void requestFullScreenWhenCovering(Display* display, WindowRecord* record, int x, int y, int width, int height) {
+// coordinates) to cover the primary monitor (as just read by the caller) is
+// asked to be full screen with the client message. One that is full screen
+// stays so: the monitor's mode may be about to change under it, and the
+// manager fits it to the new size.
+void requestFullScreenWhenCovering(Display* display, WindowRecord* record, const X11Monitor& primary, int x, int y,
+                                   int width, int height) {
     if (record->fullScreen || !(record->exStyle & WS_EX_TOPMOST) || !(record->style & WS_POPUP)) {
         return;
     }
     XWindowAttributes attributes;
-    X11Monitor primary = {};
     if (!XGetWindowAttributes(display, record->xWindow, &attributes) || attributes.override_redirect ||
-        attributes.map_state != IsViewable || !x11EwmhManagerRunning(display) || !x11PrimaryMonitor(true, &primary) ||
+        attributes.map_state != IsViewable || !x11EwmhManagerRunning(display) ||
         !x11CoversMonitor(primary, x + primary.x, y + primary.y, width, height)) {
         return;
     }
@@ -605,11 +606,13 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
         return FALSE;
     }
     X11Monitor primary = {};
-    x11PrimaryMonitor(true, &primary);
+    bool havePrimary = x11PrimaryMonitor(true, &primary);
     x11BeginErrorTrap(display);
     XMoveResizeWindow(display, record->xWindow, x + primary.x, y + primary.y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
-    requestFullScreenWhenCovering(display, record, x, y, width, height);
+    if (havePrimary) {
+        requestFullScreenWhenCovering(display, record, primary, x, y, width, height);
+    }
     return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
 }
 

@@ -152,7 +152,7 @@ void describeXWindow(Display* display, WindowRecord* record, bool managed, int x
                          x11CoversMonitor(primary, x, y, width, height);
     if (record->fullScreen) {
         // Set before mapping, the window manager reads these when it manages the window.
-        x11DescribeFullScreen(display, xWindow, true, primary);
+        x11DescribeFullScreen(display, xWindow, primary);
     } else if (record->exStyle & WS_EX_TOPMOST) {
         // Set before mapping, the window manager reads it when it manages the window.
         Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);

@@ -128,11 +128,11 @@ bool x11CoversMonitor(const X11Monitor& monitor, int x, int y, int width, int he
 }
 
 // Sets the full-screen properties a manager reads when it manages the window.
-void x11DescribeFullScreen(Display* display, Window xWindow, bool above, const X11Monitor& monitor) {
+void x11DescribeFullScreen(Display* display, Window xWindow, const X11Monitor& monitor) {
     Atom states[2] = {XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False),
                       XInternAtom(display, "_NET_WM_STATE_ABOVE", False)};
     XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states), above ? 2 : 1);
+                    reinterpret_cast<unsigned char*>(states), 2);
     // Why: a compositor then leaves the window out of its composition and
     // shows it directly, which full-screen games and demos ask for.
     long bypass = 1;

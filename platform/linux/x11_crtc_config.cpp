@@ -195,16 +195,13 @@ bool readDesktopConfig(Display* display, XRRScreenResources* resources, RRCrtc f
 
 // Applies each CRTC that differs; the first also sets the screen size back,
 // so the others, which fitted the desktop's screen, fit again.
-bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const DesktopConfig& desktop,
-                          bool* applied) {
-    *applied = false;
+bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const DesktopConfig& desktop) {
     bool restored = true;
     for (int i = 0; i < desktop.count; ++i) {
         CrtcConfig now;
         if (readCrtcConfig(display, resources, desktop.crtcs[i].crtc, &now) && sameCrtcConfig(now, desktop.crtcs[i])) {
             continue;
         }
-        *applied = true;
         restored = applyCrtcConfig(display, resources, desktop.crtcs[i]) && restored;
     }
     return restored;

@@ -60,7 +60,6 @@ struct DesktopConfig {
 bool readDesktopConfig(Display* display, XRRScreenResources* resources, RRCrtc first, DesktopConfig* desktop);
 
 // Puts back every CRTC of the desktop that differs from it now, the first one
-// with the screen size. X protocol errors are the caller's to trap; *applied
-// tells whether any request was made. False when the server refused one.
-bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const DesktopConfig& desktop,
-                          bool* applied);
+// with the screen size. X protocol errors are the caller's to trap. False when
+// the server refused one.
+bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const DesktopConfig& desktop);

@@ -485,9 +485,8 @@ void restoreDesktopMode() {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     bool restored = false;
     if (resources) {
-        bool applied = false;
         x11BeginErrorTrap(display);
-        restored = restoreDesktopConfig(display, resources, displayModes.desktop, &applied);
+        restored = restoreDesktopConfig(display, resources, displayModes.desktop);
         restored = x11EndErrorTrap(display) == Success && restored;
         XRRFreeScreenResources(resources);
     }

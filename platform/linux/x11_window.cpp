@@ -79,11 +79,6 @@ void copyName(char* target, size_t size, const char* source) {
     std::snprintf(target, size, "%s", source ? source : "");
 }
 
-// True when a window manager runs (see x11_window_manager.h).
-bool windowManagerRunning(Display* display) {
-    return x11WindowManagerRunning(display);
-}
-
 // Waits (at most two seconds) until the server reports the window mapped.
 // Why: Win32 callers expect a WS_VISIBLE window to be visible, and focusable,
 // as soon as CreateWindowExA returns; XMapWindow is asynchronous.
@@ -157,7 +152,7 @@ void describeXWindow(Display* display, WindowRecord* record, bool managed, int x
                          x11CoversMonitor(primary, x, y, width, height);
     if (record->fullScreen) {
         // Set before mapping, the window manager reads these when it manages the window.
-        x11DescribeFullScreen(display, xWindow, true, primary);
+        x11DescribeFullScreen(display, xWindow, primary);
     } else if (record->exStyle & WS_EX_TOPMOST) {
         // Set before mapping, the window manager reads it when it manages the window.
         Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
@@ -223,7 +218,7 @@ bool realizeWindow(Display* display, WindowRecord* record, XVisualInfo* visualIn
         own = XCreateColormap(display, DefaultRootWindow(display), visual, AllocNone);
         colormap = own;
     }
-    bool managed = windowManagerRunning(display);
+    bool managed = x11WindowManagerRunning(display);
     if (createXWindow(display, record, visual, depth, colormap, managed, record->rootX, record->rootY,
                       record->width, record->height) == None) {
         if (own != None) {
@@ -241,17 +236,18 @@ bool realizeWindow(Display* display, WindowRecord* record, XVisualInfo* visualIn
 }
 
 // Under an EWMH manager, a mapped top-most popup moved (x, y in screen
-// coordinates) to cover the primary monitor is asked to be full screen with the
-// client message. One that is full screen stays so: the monitor's mode may be
-// about to change under it, and the manager fits it to the new size.
-void requestFullScreenWhenCovering(Display* display, WindowRecord* record, int x, int y, int width, int height) {
+// coordinates) to cover the primary monitor (as just read by the caller) is
+// asked to be full screen with the client message. One that is full screen
+// stays so: the monitor's mode may be about to change under it, and the
+// manager fits it to the new size.
+void requestFullScreenWhenCovering(Display* display, WindowRecord* record, const X11Monitor& primary, int x, int y,
+                                   int width, int height) {
     if (record->fullScreen || !(record->exStyle & WS_EX_TOPMOST) || !(record->style & WS_POPUP)) {
         return;
     }
     XWindowAttributes attributes;
-    X11Monitor primary = {};
     if (!XGetWindowAttributes(display, record->xWindow, &attributes) || attributes.override_redirect ||
-        attributes.map_state != IsViewable || !x11EwmhManagerRunning(display) || !x11PrimaryMonitor(true, &primary) ||
+        attributes.map_state != IsViewable || !x11EwmhManagerRunning(display) ||
         !x11CoversMonitor(primary, x + primary.x, y + primary.y, width, height)) {
         return;
     }
@@ -262,18 +258,9 @@ void requestFullScreenWhenCovering(Display* display, WindowRecord* record, int x
 // A window's rectangle on the root; false when the window is gone. Read every
 // frame by the camera, so it costs no round trip beyond the two replies.
 bool readRootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height) {
-    Window root = None, child = None;
-    unsigned w = 0, h = 0, border = 0, depth = 0;
     x11BeginReplyTrap(display);
-    Status status = XGetGeometry(display, xWindow, &root, x, y, &w, &h, &border, &depth);
-    Bool translated =
-        status ? XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, x, y, &child) : False;
-    if (x11EndReplyTrap(display) != Success || !status || !translated) {
-        return false;
-    }
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
-    return true;
+    bool read = x11RootRectangle(display, xWindow, x, y, width, height);
+    return x11EndReplyTrap(display) == Success && read;
 }
 
 // A window the manager shows full screen but has moved off the primary monitor
@@ -390,7 +377,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->visual = DefaultVisual(display, screen);
     record->depth = DefaultDepth(display, screen);
     record->pending = (windowState.classes[classIndex].windowClass.style & CS_OWNDC) != 0;
-    bool managed = windowManagerRunning(display);
+    bool managed = x11WindowManagerRunning(display);
     if (!record->pending && createXWindow(display, record, DefaultVisual(display, screen), DefaultDepth(display, screen),
                                           DefaultColormap(display, screen), managed, record->rootX, record->rootY,
                                           width, height) == None) {
@@ -468,7 +455,7 @@ bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo) 
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
 
-    bool managed = windowManagerRunning(display);
+    bool managed = x11WindowManagerRunning(display);
     Colormap colormap = XCreateColormap(display, DefaultRootWindow(display), visualInfo->visual, AllocNone);
     if (createXWindow(display, record, visualInfo->visual, visualInfo->depth, colormap, managed, rootX, rootY,
                       attributes.width, attributes.height) == None) {
@@ -619,11 +606,13 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
         return FALSE;
     }
     X11Monitor primary = {};
-    x11PrimaryMonitor(true, &primary);
+    bool havePrimary = x11PrimaryMonitor(true, &primary);
     x11BeginErrorTrap(display);
     XMoveResizeWindow(display, record->xWindow, x + primary.x, y + primary.y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
-    requestFullScreenWhenCovering(display, record, x, y, width, height);
+    if (havePrimary) {
+        requestFullScreenWhenCovering(display, record, primary, x, y, width, height);
+    }
     return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
 }
 

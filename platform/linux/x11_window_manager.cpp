@@ -1,8 +1,7 @@
 // The window manager: detection and the EWMH full-screen requests.
-// Implements: x11WindowManagerRunning, x11EwmhManagerRunning, x11CoversMonitor,
-//   x11DescribeFullScreen, x11RequestFullScreen, x11RenewFullScreen,
-//   x11RequestActivation,
-//   x11WaitForFullScreen.
+// Implements: x11WindowManagerRunning, x11EwmhManagerRunning, x11RootRectangle,
+//   x11CoversMonitor, x11DescribeFullScreen, x11RequestFullScreen,
+//   x11RenewFullScreen, x11RequestActivation, x11WaitForFullScreen.
 // Leaves out: every other EWMH state and hint (maximised, sticky, struts,
 //   window types, user time), the older Gnome and KDE full-screen hints, and
 //   managers that are not EWMH ones (those get no full-screen request; the
@@ -79,20 +78,6 @@ void sendToRoot(Display* display, Window xWindow, const char* messageType, const
                &event);
 }
 
-// The window's rectangle on the root; false when it cannot be read.
-bool rootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height) {
-    Window root = None, child = None;
-    int localX = 0, localY = 0;
-    unsigned w = 0, h = 0, border = 0, depth = 0;
-    if (!XGetGeometry(display, xWindow, &root, &localX, &localY, &w, &h, &border, &depth) ||
-        !XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, x, y, &child)) {
-        return false;
-    }
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
-    return true;
-}
-
 }  // namespace
 
 // True for an ICCCM selection owner or an EWMH supporting window.
@@ -123,17 +108,31 @@ bool x11EwmhManagerRunning(Display* display) {
     return live && self == supporting;
 }
 
+// The window's rectangle on the root: two requests with replies, no sync.
+bool x11RootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height) {
+    Window root = None, child = None;
+    int localX = 0, localY = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, xWindow, &root, &localX, &localY, &w, &h, &border, &depth) ||
+        !XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, x, y, &child)) {
+        return false;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
 // Exact comparison with the monitor's rectangle.
 bool x11CoversMonitor(const X11Monitor& monitor, int x, int y, int width, int height) {
     return x == monitor.x && y == monitor.y && width == monitor.width && height == monitor.height;
 }
 
 // Sets the full-screen properties a manager reads when it manages the window.
-void x11DescribeFullScreen(Display* display, Window xWindow, bool above, const X11Monitor& monitor) {
+void x11DescribeFullScreen(Display* display, Window xWindow, const X11Monitor& monitor) {
     Atom states[2] = {XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False),
                       XInternAtom(display, "_NET_WM_STATE_ABOVE", False)};
     XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states), above ? 2 : 1);
+                    reinterpret_cast<unsigned char*>(states), 2);
     // Why: a compositor then leaves the window out of its composition and
     // shows it directly, which full-screen games and demos ask for.
     long bypass = 1;
@@ -196,7 +195,8 @@ bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& mo
     for (int tries = 0; tries < 1000; ++tries) {
         int x = 0, y = 0, width = 0, height = 0;
         x11BeginReplyTrap(display);
-        bool placed = hasState(display, xWindow, fullScreen) && rootRectangle(display, xWindow, &x, &y, &width, &height) &&
+        bool placed = hasState(display, xWindow, fullScreen) &&
+                      x11RootRectangle(display, xWindow, &x, &y, &width, &height) &&
                       x11CoversMonitor(monitor, x, y, width, height);
         if (x11EndReplyTrap(display) != Success) {
             return false;  // the window is gone

@@ -16,13 +16,17 @@ bool x11WindowManagerRunning(Display* display);
 // window whose own property names itself.
 bool x11EwmhManagerRunning(Display* display);
 
+// The window's rectangle on the root window; false when it cannot be read.
+// X protocol errors are the caller's to trap (a reply trap is enough).
+bool x11RootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height);
+
 // True when the root rectangle (x, y, width, height) is exactly the monitor's.
 bool x11CoversMonitor(const X11Monitor& monitor, int x, int y, int width, int height);
 
-// Before the first map: the window's _NET_WM_STATE asks for full screen (and
-// above, when above is set), _NET_WM_BYPASS_COMPOSITOR is 1, and with more than
-// one monitor _NET_WM_FULLSCREEN_MONITORS names the monitor on all four sides.
-void x11DescribeFullScreen(Display* display, Window xWindow, bool above, const X11Monitor& monitor);
+// Before the first map: the window's _NET_WM_STATE asks for full screen and
+// above, _NET_WM_BYPASS_COMPOSITOR is 1, and with more than one monitor
+// _NET_WM_FULLSCREEN_MONITORS names the monitor on all four sides.
+void x11DescribeFullScreen(Display* display, Window xWindow, const X11Monitor& monitor);
 
 // On a mapped window: the same requests as client messages to the root, the
 // form a manager reads once it manages the window.

@@ -110,16 +110,22 @@ inline bool atDesktopMode(Display* display) {
     return state.mode.name == "1024x768_60" && state.screenWidth == 1024 && state.screenHeight == 768;
 }
 
-// Polls until the desktop mode is back or the time is up.
-inline bool waitForDesktopMode(Display* display, double seconds) {
+// Waits until the condition holds or the time is up; the condition's last value.
+template <typename Condition>
+bool waitUntil(double seconds, Condition condition) {
     for (int i = 0; i < seconds * 100; ++i) {
-        if (atDesktopMode(display)) {
+        if (condition()) {
             return true;
         }
         timespec delay = {0, 10000000};
         nanosleep(&delay, nullptr);
     }
-    return atDesktopMode(display);
+    return condition();
+}
+
+// Polls until the desktop mode is back or the time is up.
+inline bool waitForDesktopMode(Display* display, double seconds) {
+    return waitUntil(seconds, [&] { return atDesktopMode(display); });
 }
 
 // The display-mode watchers of that parent that still run (a zombie has no
@@ -166,19 +172,6 @@ inline bool watcherOf(pid_t parent) {
 // True when the process has gone entirely: not running and not a zombie.
 inline bool processGone(pid_t pid) {
     return access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0;
-}
-
-// Waits until the condition holds or the time is up; the condition's last value.
-template <typename Condition>
-bool waitUntil(double seconds, Condition condition) {
-    for (int i = 0; i < seconds * 100; ++i) {
-        if (condition()) {
-            return true;
-        }
-        timespec delay = {0, 10000000};
-        nanosleep(&delay, nullptr);
-    }
-    return condition();
 }
 
 // How a child starts: which standard streams it gets closed, whether its

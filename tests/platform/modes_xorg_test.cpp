@@ -6,18 +6,11 @@
 // gtest first: X11 headers define None, which gtest uses as a name.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -29,8 +22,6 @@
 #include "platform/linux/x11_internal.h"
 #include "platform/win32.h"
 #include "tests/platform/modes_xorg_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -208,10 +199,7 @@ TEST_P(ModesAfterChildEnds, TheDesktopModeComesBack) {
     }
     EXPECT_TRUE(waitForDesktopMode(display, 5)) << serverState(display).mode.name;
     // The watcher ends with its parent, so nothing is left waiting.
-    for (int i = 0; i < 500 && watcherOf(child.pid); ++i) {
-        timespec delay = {0, 10000000};
-        nanosleep(&delay, nullptr);
-    }
+    waitUntil(5, [&] { return !watcherOf(child.pid); });
     EXPECT_FALSE(watcherOf(child.pid));
     // The watcher restores silently; a lost connection is one line of ours.
     std::vector<std::string> errors = errorLines(&child);

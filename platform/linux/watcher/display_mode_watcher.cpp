@@ -150,8 +150,7 @@ int restoreDesktop(Display* display) {
     }
     XSync(display, False);
     watcher.firstError = Success;
-    bool applied = false;
-    bool restored = restoreDesktopConfig(display, resources, watcher.desktop, &applied);
+    bool restored = restoreDesktopConfig(display, resources, watcher.desktop);
     XSync(display, False);
     int status = 0;
     // Silent when it worked: the program's own end says what happened.

@@ -167,17 +167,13 @@ row_angle() {
 # after SetCursorPos put the cursor back at the centre. Every turn must be one
 # of the two; the count of doubled ones is reported.
 measure_turns() {
-  local width expected before after turn step doubled=0 motions=0 shot=0
+  local width expected before after turn step doubled=0 motions=0
   width=$(xdotool getdisplaygeometry | cut -d' ' -f1)
   expected=$(awk -v w="$width" 'BEGIN { printf "%.2f", 70 * 2 * 64 / w }')
-  import -window root "$scratch/turn0.png"
-  before=$(row_angle "$scratch/turn0.png")
+  before=$(settled_row_angle)
   for step in 64 -64 64 -64; do
     xdotool mousemove_relative -- "$step" 0
-    sleep 1.5
-    shot=$((shot + 1))
-    import -window root "$scratch/turn$shot.png"
-    after=$(row_angle "$scratch/turn$shot.png")
+    after=$(settled_row_angle)
     if [ -z "$before" ] || [ -z "$after" ]; then
       fail "[$label] the row of planets is not in view to measure the turn (angles '$before', '$after')"
       return
@@ -193,6 +189,24 @@ measure_turns() {
     before=$after
   done
   echo "[$label] $doubled of $motions motions turned the view twice as far as the program turns it"
+}
+
+# The row's angle once the view has stopped turning: two screenshots half a
+# second apart agree to 0.1 degrees (at most 10 s; a slow machine may take a
+# few frames to draw the whole turn).
+settled_row_angle() {
+  local previous="" angle start=$SECONDS
+  while :; do
+    sleep 0.5
+    import -window root "$scratch/turn.png"
+    angle=$(row_angle "$scratch/turn.png")
+    if [ -n "$angle" ] && [ -n "$previous" ] && holds "$angle - $previous < 0.1 && $previous - $angle < 0.1"; then
+      break
+    fi
+    [ $((SECONDS - start)) -lt 10 ] || break
+    previous=$angle
+  done
+  echo "$angle"
 }
 
 # A good run: lit drawing with the white frame-rate line, Space, mouse turns, Up, then Escape.

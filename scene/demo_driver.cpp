@@ -12,6 +12,7 @@
 #include "scene/scene_setup.h"
 #include "shell/app_settings.h"
 #include "shell/app_window.h"
+#include "shell/failure_box.h"
 #include "shell/message_loop.h"
 #include "shell/report_message.h"
 
@@ -40,10 +41,11 @@ void applyRestartOverride(const DemoArguments& arguments) {
     restartEnabled = arguments.restartFlag;
 }
 
-// Reports a missing piece of the graphics set-up and puts the desktop back.
+// Reports a missing piece of the graphics set-up, puts the desktop back, then shows the failure box.
 int failGraphics(const char* text) {
     reportMessage(Error, text);
     destroyAppWindow();
+    showFailureBox(text);
     return exitNoGraphics;
 }
 
@@ -57,6 +59,7 @@ int runDemo() {
     char error[512];
     if (!parseDemoArguments(commandLine.argumentCount, commandLine.arguments, &arguments, error, sizeof error)) {
         std::fprintf(stderr, "%s\n", error);
+        showFailureBox(error);
         return exitBadCommandLine;
     }
 

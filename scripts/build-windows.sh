@@ -7,7 +7,9 @@
 #      builds GLEW statically (GLEW_STATIC) for x86_64-w64-mingw32;
 #   3. builds GoogleTest for the same target from Debian's /usr/src/googletest;
 #   4. configures the project with cmake/mingw-w64.cmake, warnings as errors,
-#      and builds build-windows/planet.exe and the Windows tests.
+#      and builds build-windows/planet.exe and the Windows tests;
+#   5. packs the download, build-windows/planet-VERSION-windows-x86_64.zip
+#      (bin/planet.exe and README.txt), with cpack.
 # GLEW and GoogleTest are kept in build-windows/deps/, so a second run only
 # rebuilds the project. Nothing of either is written into the source tree.
 #   scripts/build-windows.sh    exit 0 when everything is built
@@ -125,3 +127,10 @@ for dll in $imports; do
   esac
 done
 echo "build-windows: OK: $build/planet.exe ($(stat -c %s "$build/planet.exe") bytes; imports $(echo $imports))"
+
+# The download: what cmake --install lays out, packed by CPack's ZIP generator.
+rm -f "$build"/planet-*-windows-*.zip
+(cd "$build" && cpack -G ZIP >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log" >&2; die "packing the zip"; }
+zip=$(ls "$build"/planet-*-windows-*.zip 2>/dev/null | head -n1)
+[ -n "$zip" ] || die "cpack wrote no planet-*-windows-*.zip"
+echo "build-windows: OK: $zip ($(stat -c %s "$zip") bytes)"

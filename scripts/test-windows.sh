@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Windows program and its tests (scripts/build-windows.sh) and runs
-# them under Wine with one scratch Wine prefix made for this run:
+# Builds the Windows program, its zip and its tests (scripts/build-windows.sh),
+# unpacks the zip into an empty folder and runs the tests under Wine with one
+# scratch Wine prefix made for this run:
 #   - the planet and scene test programs, cross-built, without a display, in
 #     parallel (the planet's face fingerprints hold with mingw's compiler and C
 #     run-time);
-#   - then, one at a time, the program end to end on Xvfb and its display modes
-#     on Xorg with the dummy driver (label wine_desktop).
+#   - then, one at a time, the planet.exe unpacked from the zip end to end on
+#     Xvfb and its display modes on Xorg with the dummy driver (label
+#     wine_desktop), so the download is what is tested.
 # Ends with one line "test-windows: N passed, N failed" (a skipped test, such as
 # the Xorg one where no Xorg can run, counts as passed; ctest names it above).
 #   scripts/test-windows.sh    exit 0 when every test passed
@@ -27,6 +29,19 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+# The download, unpacked as a user would: one folder holding bin/planet.exe and README.txt.
+zip=$(ls "$build"/planet-*-windows-*.zip | head -n1)
+mkdir "$scratch/unpacked"
+(cd "$scratch/unpacked" && cmake -E tar xf "$OLDPWD/$zip")
+top="$scratch/unpacked/$(basename "$zip" .zip)"
+contents=$(cd "$scratch/unpacked" && find . -type f | sort | tr '\n' ' ')
+if [ "$contents" != "./$(basename "$zip" .zip)/README.txt ./$(basename "$zip" .zip)/bin/planet.exe " ]; then
+  echo "test-windows: $zip holds $contents, expected bin/planet.exe and README.txt in one folder" >&2
+  exit 1
+fi
+export WINE_TEST_PROGRAM=$top/bin/planet.exe
+echo "test-windows: the end-to-end tests run $WINE_TEST_PROGRAM, unpacked from $zip"
 
 echo "test-windows: making a Wine prefix"
 wine wineboot -i >"$scratch/wineboot.log" 2>&1 || { cat "$scratch/wineboot.log" >&2; exit 1; }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "shell/failure_box.h"
+
 namespace {
 
 // Line prefixes, indexed by severity.
@@ -21,10 +23,12 @@ const char* severityText(Severity severity) {
 
 }  // namespace
 
-// Writes "<severity>: <text>" and a flushed end of line; Fatal exits with status 1.
+// Writes "<severity>: <text>" and a flushed end of line; Fatal shows the failure
+// box (Windows) and exits with status 1.
 void reportMessage(Severity severity, const char* text) {
     std::cout << severityText(severity) << ": " << (text != nullptr ? text : "") << std::endl;
     if (severity == Fatal) {
+        showFailureBox(text);
         std::exit(1);
     }
 }

@@ -9,5 +9,6 @@ enum Severity {
 };
 
 // Writes "<severity text>: <text>" and a flushed end of line to standard output.
-// Fatal then ends the process.
+// Fatal then shows the text in the failure box (shell/failure_box.h) and ends
+// the process.
 void reportMessage(Severity severity, const char* text);

@@ -5,10 +5,16 @@
 # While the program runs the mode is the one the shell's rule picks from the
 # list Wine gives (Wine lists the highest rate first, so that is the highest
 # rate, not 100 Hz); after Escape and after a close request the desktop's mode
-# is back. Exit status 77 (a skip) where no such Xorg can run.
+# is back. A failure after the mode changed (a context without vertex buffers,
+# a Fatal report from the full-screen window) shows its message box with the
+# desktop's mode already back. Exit status 77 (a skip) where no such Xorg can
+# run.
 #   program_wine_modes_test.sh planet.exe wine_probe.exe
+# WINE_TEST_PROGRAM, when set, names the planet.exe to run instead of the first
+# argument (scripts/test-windows.sh sets it to the one unpacked from the zip).
 set -uo pipefail
-planet=$1
+planet=${WINE_TEST_PROGRAM:-$1}
+echo "testing $planet"
 probe=$2
 if [ -n "${XORG_DUMMY_UNAVAILABLE:-}" ]; then
   echo "skipped: no Xorg with the dummy driver here: $XORG_DUMMY_UNAVAILABLE"
@@ -93,6 +99,29 @@ check_mode_run() {
 
 check_mode_run Escape
 check_mode_run "close request"
+
+# A failing full-screen program (env arguments): while its message box is up
+# the server shows the desktop's mode; OK ends it with the status given.
+check_box_mode() {
+  local label=$1 status=$2 seen
+  shift 2
+  env "$@" >"$scratch/out" 2>"$scratch/err" &
+  run_pid=$!
+  if wine "$probe" box-open 60 >"$scratch/box" 2>&1; then
+    seen=$(server_mode)
+    echo "[$label] the server shows $seen while the box is up"
+    [ "$seen" = "$desktop" ] || fail "[$label] mode $seen while the box is up, expected the desktop's $desktop"
+    wine "$probe" box 5 >"$scratch/box" 2>&1 || fail "[$label] the box could not be closed: $(cat "$scratch/box")"
+  else
+    fail "[$label] no message box: $(cat "$scratch/box" "$scratch/out" "$scratch/err")"
+  fi
+  wine_wait_exit 10
+  [ "$run_status" -eq "$status" ] || fail "[$label] exit status $run_status after OK, expected $status"
+  wait_for_mode "$desktop" || fail "[$label] the desktop's mode is not back at the end: $(server_mode)"
+}
+
+check_box_mode "no vertex buffers" 1 MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_buffer_object wine "$planet"
+check_box_mode "Fatal report" 1 wine "$probe" fatal-fullscreen "out of planets"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -4,8 +4,10 @@
 #   scene_program_wine_modes_test  on Xorg with the dummy driver: the mode while
 #                                  running and the desktop's mode after the end
 # wine_probe is a small Windows program of these tests: it lists the display
-# modes as Wine reports them and sends the close request.
+# modes as Wine reports them, sends the close request, reads and closes a
+# message box, and makes a Fatal report through the shell.
 add_executable(wine_probe wine_probe.cpp)
+target_link_libraries(wine_probe PRIVATE shell)
 
 set(WINE_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 add_test(NAME scene_program_wine_test

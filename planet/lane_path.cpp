@@ -1,43 +1,43 @@
-#include "planet/batch_path.h"
+#include "planet/lane_path.h"
 
 #include <cstring>
 
-#if PLANET_VECTOR_PATHS && defined(_MSC_VER) && !defined(__clang__)
+#if PLANET_LANE_PATHS && defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #endif
 
-BatchSelection batchSelection = {false, scalarBatchPath};
+LaneSelection laneSelection = {false, scalarLanePath};
 
 // Samples evaluated side by side on a path: 1, 4 or 8.
-int batchPathLanes(BatchPath path) {
+int lanePathWidth(LanePath path) {
     switch (path) {
-    case sse41BatchPath: return 4;
-    case avx2BatchPath: return 8;
+    case sse41LanePath: return 4;
+    case avx2LanePath: return 8;
     default: return 1;
     }
 }
 
 // Short name of a path: "scalar", "sse4.1" or "avx2".
-const char* batchPathName(BatchPath path) {
+const char* lanePathName(LanePath path) {
     switch (path) {
-    case sse41BatchPath: return "sse4.1";
-    case avx2BatchPath: return "avx2";
+    case sse41LanePath: return "sse4.1";
+    case avx2LanePath: return "avx2";
     default: return "scalar";
     }
 }
 
 // Looks a path up by its short name; false for an unknown name.
-bool batchPathNamed(const char* name, BatchPath* path) {
-    for (int p = 0; p < batchPathCount; ++p) {
-        if (std::strcmp(name, batchPathName(static_cast<BatchPath>(p))) == 0) {
-            *path = static_cast<BatchPath>(p);
+bool lanePathNamed(const char* name, LanePath* path) {
+    for (int p = 0; p < lanePathCount; ++p) {
+        if (std::strcmp(name, lanePathName(static_cast<LanePath>(p))) == 0) {
+            *path = static_cast<LanePath>(p);
             return true;
         }
     }
     return false;
 }
 
-#if PLANET_VECTOR_PATHS && defined(_MSC_VER) && !defined(__clang__)
+#if PLANET_LANE_PATHS && defined(_MSC_VER) && !defined(__clang__)
 // True when the CPU has SSE4.1 (leaf 1, ECX bit 19).
 static bool cpuRunsSse41() {
     int info[4];
@@ -58,7 +58,7 @@ static bool cpuRunsAvx2() {
     __cpuidex(info, 7, 0);
     return (info[1] & (1 << 5)) != 0;
 }
-#elif PLANET_VECTOR_PATHS
+#elif PLANET_LANE_PATHS
 // True when the CPU has SSE4.1.
 static bool cpuRunsSse41() {
     __builtin_cpu_init();
@@ -74,38 +74,38 @@ static bool cpuRunsAvx2() {
 #endif
 
 // True when the path is built in and this CPU, with its operating system, runs it.
-bool batchPathRuns(BatchPath path) {
+bool lanePathRuns(LanePath path) {
     switch (path) {
-    case scalarBatchPath: return true;
-#if PLANET_VECTOR_PATHS
-    case sse41BatchPath: return cpuRunsSse41();
-    case avx2BatchPath: return cpuRunsAvx2();
+    case scalarLanePath: return true;
+#if PLANET_LANE_PATHS
+    case sse41LanePath: return cpuRunsSse41();
+    case avx2LanePath: return cpuRunsAvx2();
 #endif
     default: return false;
     }
 }
 
 // The widest path that runs here.
-BatchPath widestBatchPath() {
-    for (int p = batchPathCount - 1; p > 0; --p) {
-        if (batchPathRuns(static_cast<BatchPath>(p))) return static_cast<BatchPath>(p);
+LanePath widestLanePath() {
+    for (int p = lanePathCount - 1; p > 0; --p) {
+        if (lanePathRuns(static_cast<LanePath>(p))) return static_cast<LanePath>(p);
     }
-    return scalarBatchPath;
+    return scalarLanePath;
 }
 
 // Makes buildFaceGrid take the path; false, changing nothing, when it does not run here.
-bool selectBatchPath(BatchPath path) {
-    if (!batchPathRuns(path)) return false;
-    batchSelection.path = path;
-    batchSelection.chosen = true;
+bool selectLanePath(LanePath path) {
+    if (!lanePathRuns(path)) return false;
+    laneSelection.path = path;
+    laneSelection.chosen = true;
     return true;
 }
 
 // The path buildFaceGrid takes now, choosing the widest on first use.
-BatchPath activeBatchPath() {
-    if (!batchSelection.chosen) {
-        batchSelection.path = widestBatchPath();
-        batchSelection.chosen = true;
+LanePath activeLanePath() {
+    if (!laneSelection.chosen) {
+        laneSelection.path = widestLanePath();
+        laneSelection.chosen = true;
     }
-    return batchSelection.path;
+    return laneSelection.path;
 }

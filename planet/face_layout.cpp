@@ -1,3 +1,5 @@
+#include "planet/exact_arithmetic.h"
+
 #include "planet/face_layout.h"
 
 // Tangent coordinate of a sample index: -100 to 100, the border indices repeat the edge.

@@ -3,6 +3,7 @@
 // lane_path.cpp. The instruction set comes from a pragma rather than a compiler flag, so
 // no other code of the file and no inline function shared with other files is built for
 // SSE4.1; FMA stays off (it is a separate instruction set, and -ffp-contract=off holds).
+#include "planet/exact_arithmetic.h"
 #include "planet/lane_kernels.h"
 
 #if PLANET_LANE_PATHS

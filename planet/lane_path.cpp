@@ -1,3 +1,5 @@
+#include "planet/exact_arithmetic.h"
+
 #include "planet/lane_path.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one or more purposes need; asks apt only for
 # what is missing, so it is quick when everything is there.
-#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), test, bench, windows
+#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), test, bench, windows, cross
 #   scripts/install-deps.sh --list PURPOSE...  prints the packages, one a line, installs nothing
 # Exits non-zero, naming the missing packages and the command that would
 # install them, when they cannot be installed here (no apt, not root and no
@@ -41,6 +41,13 @@ windows_packages=(
   xvfb xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   imagemagick xdotool
 )
+# The planet on other CPUs: Debian's cross compilers for 64-bit ARM, 32-bit x86 and
+# big-endian s390x, qemu-user to run their programs, CMake and GoogleTest's sources.
+cross_packages=(
+  g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu
+  qemu-user
+  cmake make googletest
+)
 
 list_only=0
 if [ "${1:-}" = "--list" ]; then
@@ -57,8 +64,9 @@ for purpose in "${purposes[@]}"; do
     test) packages+=("${test_packages[@]}") ;;
     bench) packages+=("${bench_packages[@]}") ;;
     windows) packages+=("${windows_packages[@]}") ;;
+    cross) packages+=("${cross_packages[@]}") ;;
     *)
-      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, test, bench, windows)" >&2
+      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, test, bench, windows, cross)" >&2
       exit 2
       ;;
   esac

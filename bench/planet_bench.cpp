@@ -1,7 +1,7 @@
 // Planet generation on one core (single thread, no GL, so LP_NUM_THREADS plays no part):
 // noise calls, one face's grid, one face's strips at width 12, and the whole planet. The
 // face and planet benchmarks run once per lane path, argument lanes: 1 is the scalar
-// sampler, 4 the SSE4.1 path, 8 the AVX2 path; a path this CPU cannot run is skipped.
+// sampler, 4 the SSE4.1 or NEON path, 8 the AVX2 path; a path this CPU cannot run is skipped.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -51,8 +51,8 @@ void BM_ValueNoise3Hit(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueNoise3Hit);
 
-// Selects the lane path with the lane count of the benchmark's argument; false, with the
-// benchmark skipped, when this CPU cannot run it.
+// Selects a lane path with the lane count of the benchmark's argument that this CPU runs
+// (SSE4.1 or NEON for 4); false, with the benchmark skipped, when there is none.
 bool selectPathOf(benchmark::State& state) {
     for (int p = 0; p < lanePathCount; ++p) {
         const LanePath path = static_cast<LanePath>(p);
@@ -61,10 +61,8 @@ bool selectPathOf(benchmark::State& state) {
             state.SetLabel(lanePathName(path));
             return true;
         }
-        state.SkipWithError("this CPU cannot run the path");
-        return false;
     }
-    state.SkipWithError("no path has this lane count");
+    state.SkipWithError("this CPU runs no path with this lane count");
     return false;
 }
 

@@ -6,12 +6,14 @@
 
 // The kernels of a vector path, or null for the scalar path and for paths not built in.
 const LaneKernels* laneKernelsOf(LanePath path) {
-#if PLANET_LANE_PATHS
+#if PLANET_X86_LANES
     if (path == sse41LanePath) return &sse41Kernels;
     if (path == avx2LanePath) return &avx2Kernels;
-#else
-    (void)path;
 #endif
+#if PLANET_NEON_LANES
+    if (path == neonLanePath) return &neonKernels;
+#endif
+    (void)path;
     return nullptr;
 }
 

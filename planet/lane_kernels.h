@@ -47,10 +47,14 @@ struct LaneKernels {
     void (*valueNoise)(LaneRow points, float* values, int count);
 };
 
-#if PLANET_LANE_PATHS
+#if PLANET_X86_LANES
 // The kernels of the 4-lane SSE4.1 path and of the 8-lane AVX2 path.
 extern const LaneKernels sse41Kernels;
 extern const LaneKernels avx2Kernels;
+#endif
+#if PLANET_NEON_LANES
+// The kernels of the 4-lane NEON path.
+extern const LaneKernels neonKernels;
 #endif
 
 // The kernels of a vector path, or null for the scalar path and for paths not built in.

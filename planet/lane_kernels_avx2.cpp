@@ -6,7 +6,7 @@
 #include "planet/exact_arithmetic.h"
 #include "planet/lane_kernels.h"
 
-#if PLANET_LANE_PATHS
+#if PLANET_X86_LANES
 
 #include <immintrin.h>
 

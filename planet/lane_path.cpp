@@ -4,8 +4,12 @@
 
 #include <cstring>
 
-#if PLANET_LANE_PATHS && defined(_MSC_VER) && !defined(__clang__)
+#if PLANET_X86_LANES && defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
+#endif
+#if PLANET_NEON_LANES && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
 #endif
 
 LaneSelection laneSelection = {false, scalarLanePath};
@@ -14,15 +18,17 @@ LaneSelection laneSelection = {false, scalarLanePath};
 int lanePathWidth(LanePath path) {
     switch (path) {
     case sse41LanePath: return 4;
+    case neonLanePath: return 4;
     case avx2LanePath: return 8;
     default: return 1;
     }
 }
 
-// Short name of a path: "scalar", "sse4.1" or "avx2".
+// Short name of a path: "scalar", "sse4.1", "neon" or "avx2".
 const char* lanePathName(LanePath path) {
     switch (path) {
     case sse41LanePath: return "sse4.1";
+    case neonLanePath: return "neon";
     case avx2LanePath: return "avx2";
     default: return "scalar";
     }
@@ -39,7 +45,7 @@ bool lanePathNamed(const char* name, LanePath* path) {
     return false;
 }
 
-#if PLANET_LANE_PATHS && defined(_MSC_VER) && !defined(__clang__)
+#if PLANET_X86_LANES && defined(_MSC_VER) && !defined(__clang__)
 // True when the CPU has SSE4.1 (leaf 1, ECX bit 19).
 static bool cpuRunsSse41() {
     int info[4];
@@ -60,7 +66,7 @@ static bool cpuRunsAvx2() {
     __cpuidex(info, 7, 0);
     return (info[1] & (1 << 5)) != 0;
 }
-#elif PLANET_LANE_PATHS
+#elif PLANET_X86_LANES
 // True when the CPU has SSE4.1.
 static bool cpuRunsSse41() {
     __builtin_cpu_init();
@@ -75,13 +81,28 @@ static bool cpuRunsAvx2() {
 }
 #endif
 
+#if PLANET_NEON_LANES && defined(__linux__)
+// True when the system reports Advanced SIMD (HWCAP_ASIMD), as every AArch64 system does.
+static bool cpuRunsNeon() {
+    return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
+}
+#elif PLANET_NEON_LANES
+// True: Advanced SIMD is part of the AArch64 base architecture.
+static bool cpuRunsNeon() {
+    return true;
+}
+#endif
+
 // True when the path is built in and this CPU, with its operating system, runs it.
 bool lanePathRuns(LanePath path) {
     switch (path) {
     case scalarLanePath: return true;
-#if PLANET_LANE_PATHS
+#if PLANET_X86_LANES
     case sse41LanePath: return cpuRunsSse41();
     case avx2LanePath: return cpuRunsAvx2();
+#endif
+#if PLANET_NEON_LANES
+    case neonLanePath: return cpuRunsNeon();
 #endif
     default: return false;
     }

@@ -32,7 +32,8 @@ protected:
 
 TEST(LanePathNames, EachNameFindsItsPath) {
     const struct { const char* name; LanePath path; int lanes; } table[] = {
-        {"scalar", scalarLanePath, 1}, {"sse4.1", sse41LanePath, 4}, {"avx2", avx2LanePath, 8}};
+        {"scalar", scalarLanePath, 1}, {"sse4.1", sse41LanePath, 4}, {"avx2", avx2LanePath, 8},
+        {"neon", neonLanePath, 4}};
     for (const auto& row : table) {
         LanePath found = scalarLanePath;
         EXPECT_TRUE(lanePathNamed(row.name, &found)) << row.name;

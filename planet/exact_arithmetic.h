@@ -12,9 +12,11 @@
 #if defined(__FAST_MATH__) || defined(_M_FP_FAST)
 #error "the planet needs exact IEEE arithmetic: drop -ffast-math (or -Ofast, /fp:fast)"
 #elif defined(__ASSOCIATIVE_MATH__) || defined(__RECIPROCAL_MATH__)
-#error "the planet needs exact IEEE arithmetic: drop -funsafe-math-optimizations, -fassociative-math and -freciprocal-math"
+#error "the planet needs exact IEEE arithmetic: drop -funsafe-math-optimizations, \
+-fassociative-math and -freciprocal-math"
 #elif !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-#error "the planet needs float arithmetic in float precision (FLT_EVAL_METHOD 0): on 32-bit x86 build with -msse2 -mfpmath=sse, not the x87 default"
+#error "the planet needs float arithmetic in float precision (FLT_EVAL_METHOD 0): \
+on 32-bit x86 build with -msse2 -mfpmath=sse, not the x87 default"
 #endif
 
 // No contraction of a product and a sum into one fused operation, also where the build

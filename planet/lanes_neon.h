@@ -72,8 +72,8 @@ struct NeonLanes {
 
     // True when every lane of the three cell coordinates equals its counterpart.
     static bool sameCells(const Int a[3], const Int b[3]) {
-        const uint32x4_t equal = vandq_u32(vandq_u32(vceqq_u32(a[0].v, b[0].v), vceqq_u32(a[1].v, b[1].v)),
-                                           vceqq_u32(a[2].v, b[2].v));
+        const uint32x4_t xy = vandq_u32(vceqq_u32(a[0].v, b[0].v), vceqq_u32(a[1].v, b[1].v));
+        const uint32x4_t equal = vandq_u32(xy, vceqq_u32(a[2].v, b[2].v));
         return vminvq_u32(equal) == 0xFFFFFFFFu;
     }
 

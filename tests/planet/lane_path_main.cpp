@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     if (name && *name) {
         LanePath path;
         if (!lanePathNamed(name, &path)) {
-            std::fprintf(stderr, "planet_tests: PLANET_SIMD=%s is not scalar, sse4.1, avx2 or neon\n",
+            std::fprintf(stderr,
+                         "planet_tests: PLANET_SIMD=%s is not scalar, sse4.1, avx2 or neon\n",
                          name);
             return 2;
         }

@@ -42,11 +42,12 @@ windows_packages=(
   imagemagick xdotool
 )
 # The planet on other CPUs: Debian's cross compilers for 64-bit ARM, 32-bit x86 and
-# big-endian s390x, qemu-user to run their programs, CMake and GoogleTest's sources.
+# big-endian s390x, qemu-user to run their programs, CMake, GoogleTest's sources (built
+# for each target) and its native library (for the native builds of the same tests).
 cross_packages=(
-  g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu
+  build-essential g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu
   qemu-user
-  cmake make googletest
+  cmake make googletest libgtest-dev
 )
 
 list_only=0

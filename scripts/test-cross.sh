@@ -10,7 +10,10 @@
 #      planet_tests and runs the whole suite once per lane path under qemu (paths the
 #      target lacks count as skipped);
 #   3. builds the same natively in build-cross/native-fast-math with
-#      CXXFLAGS="-O2 -ffast-math -march=native" and runs it the same way.
+#      CXXFLAGS="-O2 -ffast-math -march=native" and runs it the same way;
+#   4. compiles the planet sources and tests without CMake, as a project that copies
+#      them would (g++ -O2 -march=native, none of the planet target's options), in
+#      build-cross/outside-cmake, and runs that suite once per lane path.
 # Ends with one line "test-cross: N passed, N failed".
 #   scripts/test-cross.sh    exit 0 when every test passed
 set -euo pipefail
@@ -98,6 +101,28 @@ if CXXFLAGS="-O2 -ffast-math -march=native" build_planet_tests "$build"; then
   run_planet_tests "$build"
 else
   fail "native fast-math: building the planet tests"
+fi
+
+# The planet sources and tests compiled without CMake's options: one object per source, side
+# by side, then the suite once per lane path (exit status 77: a path this CPU lacks).
+echo "test-cross: outside CMake, g++ -O2 -march=native"
+outside=$root/build-cross/outside-cmake
+mkdir -p "$outside"
+if printf '%s\n' planet/*.cpp tests/planet/*.cpp |
+     xargs -P "$jobs" -I{} sh -c 'g++ -std=c++17 -O2 -march=native -I. -c "$1" -o "$2/$(echo "$1" | tr / _).o"' _ {} "$outside" &&
+   g++ -o "$outside/planet_tests" "$outside"/*.o -lgtest -lpthread; then
+  for path in scalar sse4.1 avx2 neon; do
+    status=0
+    PLANET_SIMD=$path "$outside/planet_tests" >"$scratch/outside.log" 2>&1 || status=$?
+    case $status in
+      0) echo "test-cross: outside CMake, $path: passed"; passed=$((passed + 1)) ;;
+      77) echo "test-cross: outside CMake, $path: skipped (not on this CPU)"; passed=$((passed + 1)) ;;
+      *) grep -E '^\[  FAILED  \]' "$scratch/outside.log" >&2 || true
+         fail "outside CMake, $path: status $status" ;;
+    esac
+  done
+else
+  fail "outside CMake: compiling the planet tests"
 fi
 
 echo "test-cross: $passed passed, $failed failed"

@@ -1,13 +1,13 @@
 // Planet generation on one core (single thread, no GL, so LP_NUM_THREADS plays no part):
 // noise calls, one face's grid, one face's strips at width 12, and the whole planet. The
-// face and planet benchmarks run once per batch path, argument lanes: 1 is the scalar
-// sampler, 4 the SSE4.1 path, 8 the AVX2 path; a path this CPU cannot run is skipped.
+// face and planet benchmarks run once per lane path, argument lanes: 1 is the scalar
+// sampler, 4 the SSE4.1 or NEON path, 8 the AVX2 path; a path this CPU cannot run is skipped.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "planet/batch_kernels.h"
-#include "planet/batch_path.h"
+#include "planet/lane_kernels.h"
+#include "planet/lane_path.h"
 #include "planet/face_grid.h"
 #include "planet/face_strips.h"
 #include "planet/value_noise.h"
@@ -51,20 +51,18 @@ void BM_ValueNoise3Hit(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueNoise3Hit);
 
-// Selects the batch path with the lane count of the benchmark's argument; false, with the
-// benchmark skipped, when this CPU cannot run it.
+// Selects a lane path with the lane count of the benchmark's argument that this CPU runs
+// (SSE4.1 or NEON for 4); false, with the benchmark skipped, when there is none.
 bool selectPathOf(benchmark::State& state) {
-    for (int p = 0; p < batchPathCount; ++p) {
-        const BatchPath path = static_cast<BatchPath>(p);
-        if (batchPathLanes(path) != state.range(0)) continue;
-        if (selectBatchPath(path)) {
-            state.SetLabel(batchPathName(path));
+    for (int p = 0; p < lanePathCount; ++p) {
+        const LanePath path = static_cast<LanePath>(p);
+        if (lanePathWidth(path) != state.range(0)) continue;
+        if (selectLanePath(path)) {
+            state.SetLabel(lanePathName(path));
             return true;
         }
-        state.SkipWithError("this CPU cannot run the path");
-        return false;
     }
-    state.SkipWithError("no path has this lane count");
+    state.SkipWithError("this CPU runs no path with this lane count");
     return false;
 }
 
@@ -72,7 +70,7 @@ bool selectPathOf(benchmark::State& state) {
 // ring points of BM_ValueNoise3Miss.
 void BM_ValueNoiseLanes(benchmark::State& state) {
     if (!selectPathOf(state)) return;
-    const BatchKernels* kernels = batchKernelsOf(activeBatchPath());
+    const LaneKernels* kernels = laneKernelsOf(activeLanePath());
     const std::vector<Vec3> points = ringPoints();
     std::vector<float> x, y, z, values(points.size());
     for (const Vec3& p : points) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// A noise cache per vector of lanes for the batch path: the corner values of the cells that
+// A noise cache per vector of lanes for the lane path: the corner values of the cells that
 // a vector position last hashed. The face sampler keeps one per vector position of a row
 // and per coarse octave; the same lanes of the next row mostly lie in the same cells there,
 // and then the hashing is skipped. Corner values depend on the cell alone, so, like the

@@ -1,9 +1,11 @@
+#include "planet/exact_arithmetic.h"
+
 #include "planet/face_grid.h"
 
 #include <cmath>
 
-#include "planet/batch_kernels.h"
-#include "planet/face_batch.h"
+#include "planet/face_grid_lanes.h"
+#include "planet/lane_kernels.h"
 #include "planet/value_noise.h"
 
 FaceGrid faceGrid;
@@ -41,18 +43,6 @@ void listCubeFaces(int faces[6][3]) {
             }
         }
     }
-}
-
-// Tangent coordinate of a sample index: -100 to 100, the border indices repeat the edge.
-float tangentCoordinate(int g) {
-    if (g == 0) return -100.0f;
-    if (g == faceSampleCount - 1) return 100.0f;
-    return static_cast<float>(g - 101);
-}
-
-// 1 for the border indices 0 and 202, else 0.
-int borderOf(int g) {
-    return (g == 0 || g == faceSampleCount - 1) ? 1 : 0;
 }
 
 // Scales a vector to unit length with one reciprocal square root taken in single precision.
@@ -168,12 +158,12 @@ static void computeVertexNormals() {
 }
 
 // Samples the face with outward normal (nx, ny, nz) into faceGrid (one component +1 or -1):
-// through the vector batch path chosen for this CPU, or point by point on the scalar path.
+// through the lane path chosen for this CPU, or point by point on the scalar path.
 void buildFaceGrid(int nx, int ny, int nz) {
     const FaceAxes axes = faceAxesOf(nx, ny, nz);
-    const BatchKernels* kernels = batchKernelsOf(activeBatchPath());
+    const LaneKernels* kernels = laneKernelsOf(activeLanePath());
     if (kernels) {
-        buildFaceGridBatch(*kernels, axes);
+        buildFaceGridLanes(*kernels, axes, faceGrid);
         return;
     }
     samplePositions(axes);

@@ -1,13 +1,13 @@
 #pragma once
 
-// The row kernels of the batch path (batch_kernels.h), written once against a lane type L
-// (lanes_sse41.h, lanes_avx2.h): positions from sample points, Newell quad normals and
-// vertex normals. Each lane computes exactly the scalar sampler's operations for its
-// element, in its order. Include after the lane type's header and cell_cache_lanes.h, in
+// The row kernels of the lane path (lane_kernels.h), written once against a lane type L
+// (lanes_sse41.h, lanes_avx2.h, lanes_neon.h): positions from sample points, Newell quad
+// normals and vertex normals. Each lane computes exactly the scalar sampler's operations
+// for its element, in its order. Include after the lane type's header and cell_cache_lanes.h, in
 // the file compiled for the lane type's instructions.
 
-#include "planet/batch_kernels.h"
-#include "planet/face_grid.h"
+#include "planet/lane_kernels.h"
+#include "planet/face_layout.h"
 
 // Three float vectors: x, y and z of a vector's worth of elements.
 template <class L>

@@ -1,3 +1,5 @@
+#include "planet/exact_arithmetic.h"
+
 #include "planet/face_strips.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-// Four-lane SSE4.1 arithmetic for the planet's batch path: the float, uint32 and double lane
+// Four-lane SSE4.1 arithmetic for the planet's lane path: the float, uint32 and double lane
 // types that noise_lanes.h and face_lanes.h are written against. Include only from a file
-// whose functions are compiled for SSE4.1 (batch_kernels_sse41.cpp); everything here has
+// whose functions are compiled for SSE4.1 (lane_kernels_sse41.cpp); everything here has
 // internal linkage, so no SSE4.1 code can stand in for a function of another file.
 //
 // Why each operation rounds as its scalar counterpart: IEEE add, subtract, multiply, divide

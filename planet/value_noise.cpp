@@ -1,3 +1,5 @@
+#include "planet/exact_arithmetic.h"
+
 #include "planet/value_noise.h"
 
 NoiseCache noiseCache = {false, {0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};

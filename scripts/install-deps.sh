@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one or more purposes need; asks apt only for
 # what is missing, so it is quick when everything is there.
-#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), test, bench, windows
+#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), test, bench, windows, cross
 #   scripts/install-deps.sh --list PURPOSE...  prints the packages, one a line, installs nothing
 # Exits non-zero, naming the missing packages and the command that would
 # install them, when they cannot be installed here (no apt, not root and no
@@ -41,6 +41,14 @@ windows_packages=(
   xvfb xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   imagemagick xdotool
 )
+# The planet on other CPUs: Debian's cross compilers for 64-bit ARM, 32-bit x86 and
+# big-endian s390x, qemu-user to run their programs, CMake, GoogleTest's sources (built
+# for each target) and its native library (for the native builds of the same tests).
+cross_packages=(
+  build-essential g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu
+  qemu-user
+  cmake make googletest libgtest-dev
+)
 
 list_only=0
 if [ "${1:-}" = "--list" ]; then
@@ -57,8 +65,9 @@ for purpose in "${purposes[@]}"; do
     test) packages+=("${test_packages[@]}") ;;
     bench) packages+=("${bench_packages[@]}") ;;
     windows) packages+=("${windows_packages[@]}") ;;
+    cross) packages+=("${cross_packages[@]}") ;;
     *)
-      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, test, bench, windows)" >&2
+      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, test, bench, windows, cross)" >&2
       exit 2
       ;;
   esac

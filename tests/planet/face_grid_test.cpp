@@ -97,22 +97,43 @@ TEST(FaceGridSampling, ColumnOrderGivesTheSampleBySampleResult) {
     }
 }
 
+// FNV-1a step over the four bytes of a float's bits, least significant first, so that the
+// fingerprint depends on the values alone and not on the byte order of the machine.
+void hashFloat(uint64_t& hash, float value) {
+    const uint32_t bits = floatBits(value);
+    for (int shift = 0; shift < 32; shift += 8) {
+        hash ^= (bits >> shift) & 0xFFu;
+        hash *= 1099511628211ull;
+    }
+}
+
+// FNV-1a over the components of a grid of Vec3, row by row, x y z.
+template <int rows, int columns>
+void hashVecGrid(uint64_t& hash, const Vec3 (&grid)[rows][columns]) {
+    for (const auto& row : grid) {
+        for (const Vec3& v : row) {
+            hashFloat(hash, v.x);
+            hashFloat(hash, v.y);
+            hashFloat(hash, v.z);
+        }
+    }
+}
+
 TEST(FaceGridFingerprint, EveryBitOfTheSixFacesIsUnchanged) {
     // FNV-1a over all three grids of each face, recorded from the plain point-by-point
     // sampling at -O0 and -O2: any change to the order of an operation anywhere in the face
-    // shows here, also where the reference points above happen to round alike.
+    // shows here, also where the reference points above happen to round alike. On a
+    // little-endian machine this is the hash of the grid's memory bytes.
     const uint64_t expected[6] = {
         0xc25df531bdc92524ull, 0xcc0fad4947ff023dull, 0x14496dae92ecb1b4ull,
         0x0a850816302de25cull, 0x6e969a00e2779699ull, 0x8cc72ffe4e0afa0cull,
     };
     const PlanetFaces& faces = planetFaces();
     for (int f = 0; f < 6; ++f) {
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&faces.grids[f]);
         uint64_t hash = 1469598103934665603ull;
-        for (size_t i = 0; i < sizeof(FaceGrid); ++i) {
-            hash ^= bytes[i];
-            hash *= 1099511628211ull;
-        }
+        hashVecGrid(hash, faces.grids[f].positions);
+        hashVecGrid(hash, faces.grids[f].quadNormals);
+        hashVecGrid(hash, faces.grids[f].vertexNormals);
         EXPECT_EQ(hash, expected[f]) << "face slot " << f;
     }
 }

@@ -1,19 +1,8 @@
-#include "planet/face_batch.h"
+#include "planet/exact_arithmetic.h"
+
+#include "planet/face_grid_lanes.h"
 
 #include <initializer_list>
-
-#include "planet/value_noise.h"
-
-// The kernels of a vector path, or null for the scalar path and for paths not built in.
-const BatchKernels* batchKernelsOf(BatchPath path) {
-#if PLANET_VECTOR_PATHS
-    if (path == sse41BatchPath) return &sse41Kernels;
-    if (path == avx2BatchPath) return &avx2Kernels;
-#else
-    (void)path;
-#endif
-    return nullptr;
-}
 
 // The lane-padded work rows of one face, component by component: every grid row starts at
 // a multiple of laneRowStride, and each grid ends with a vector's worth of slack, since the
@@ -25,7 +14,7 @@ struct FaceLaneRows {
     float vertexNormals[3][laneRowStride];
 };
 
-// The one set of work rows of the process, allocated once like faceGrid.
+// The one set of work rows of the process, allocated once like the face grid.
 static FaceLaneRows faceLaneRows;
 
 // Row r of a padded grid.
@@ -77,9 +66,9 @@ static void fillPointRow(const FaceAxes& axes, int r, int count) {
     }
 }
 
-// Samples the face with the given axes into faceGrid through the row kernels of a vector
+// Samples the face with the given axes into grid through the row kernels of a vector
 // path: the same bits as the scalar sampler, a vector of elements at a time.
-void buildFaceGridBatch(const BatchKernels& kernels, const FaceAxes& axes) {
+void buildFaceGridLanes(const LaneKernels& kernels, const FaceAxes& axes, FaceGrid& grid) {
     FaceLaneRows& w = faceLaneRows;
     const LaneRow points = {w.points[0], w.points[1], w.points[2]};
 
@@ -88,7 +77,7 @@ void buildFaceGridBatch(const BatchKernels& kernels, const FaceAxes& axes) {
         fillPointRow(axes, r, sampleLanes);
         const LaneRowOut p = rowOf(w.positions, r);
         kernels.samplePositions(points, p, sampleLanes);
-        kernels.interleaveRow(reading(p), faceGrid.positions[r], faceSampleCount);
+        kernels.interleaveRow(reading(p), grid.positions[r], faceSampleCount);
     }
 
     // Quad normals: the four corner quads enclose no area and get the zero vector, in the
@@ -102,7 +91,7 @@ void buildFaceGridBatch(const BatchKernels& kernels, const FaceAxes& axes) {
         if (r == 0 || r == last) {
             for (float* component : {n.x, n.y, n.z}) component[0] = component[last] = 0.0f;
         }
-        kernels.interleaveRow(reading(n), faceGrid.quadNormals[r], faceQuadCount);
+        kernels.interleaveRow(reading(n), grid.quadNormals[r], faceQuadCount);
     }
 
     const int vertexLanes = wholeVectors(faceVertexCount, kernels.lanes);
@@ -110,28 +99,6 @@ void buildFaceGridBatch(const BatchKernels& kernels, const FaceAxes& axes) {
     for (int r = 0; r < faceVertexCount; ++r) {
         kernels.vertexNormals(reading(rowOf(w.quadNormals, r)),
                               reading(rowOf(w.quadNormals, r + 1)), v, vertexLanes);
-        kernels.interleaveRow(reading(v), faceGrid.vertexNormals[r], faceVertexCount);
-    }
-}
-
-// valueNoise3 with smoothLerp at count points through a path, without the noise cache;
-// coordinates below 2^31 in magnitude. The scalar path calls valueNoise3 itself.
-void valueNoiseBatch(BatchPath path, const Vec3* points, float* values, int count) {
-    const BatchKernels* kernels = batchKernelsOf(path);
-    if (!kernels) {
-        for (int i = 0; i < count; ++i) values[i] = valueNoise3(points[i], smoothLerp);
-        return;
-    }
-    // One padded vector at a time; padding lanes repeat the last point.
-    float x[widestLanes], y[widestLanes], z[widestLanes], out[widestLanes];
-    for (int i = 0; i < count; i += kernels->lanes) {
-        for (int l = 0; l < kernels->lanes; ++l) {
-            const Vec3& p = points[i + l < count ? i + l : count - 1];
-            x[l] = p.x;
-            y[l] = p.y;
-            z[l] = p.z;
-        }
-        kernels->valueNoise(LaneRow{x, y, z}, out, kernels->lanes);
-        for (int l = 0; l < kernels->lanes && i + l < count; ++l) values[i + l] = out[l];
+        kernels.interleaveRow(reading(v), grid.vertexNormals[r], faceVertexCount);
     }
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "planet/batch_path.h"
-#include "planet/face_grid.h"
+#include "planet/lane_path.h"
+#include "planet/face_layout.h"
 
 // Elements of a row of length n rounded up to whole vectors of lanes elements.
 constexpr int wholeVectors(int n, int lanes) {
     return (n + lanes - 1) / lanes * lanes;
 }
 
-// The widest batch path's lane count, and the length of a lane-padded work row: the 203
+// The widest lane path's lane count, and the length of a lane-padded work row: the 203
 // samples of a grid row rounded up to whole vectors of every path.
 constexpr int widestLanes = 8;
 constexpr int laneRowStride = wholeVectors(faceSampleCount, widestLanes);
@@ -27,10 +27,10 @@ struct LaneRowOut {
     float* z;
 };
 
-// The row kernels of one vector batch path. Each handles count elements, a multiple of
+// The row kernels of one lane path. Each handles count elements, a multiple of
 // lanes, reading and writing whole vectors; every element computes exactly what the scalar
 // sampler computes for it.
-struct BatchKernels {
+struct LaneKernels {
     int lanes;  // elements evaluated side by side
     // Positions from sample points: projection, six noise octaves, relief radius.
     void (*samplePositions)(LaneRow points, LaneRowOut positions, int count);
@@ -47,11 +47,19 @@ struct BatchKernels {
     void (*valueNoise)(LaneRow points, float* values, int count);
 };
 
-#if PLANET_VECTOR_PATHS
+#if PLANET_X86_LANES
 // The kernels of the 4-lane SSE4.1 path and of the 8-lane AVX2 path.
-extern const BatchKernels sse41Kernels;
-extern const BatchKernels avx2Kernels;
+extern const LaneKernels sse41Kernels;
+extern const LaneKernels avx2Kernels;
+#endif
+#if PLANET_NEON_LANES
+// The kernels of the 4-lane NEON path.
+extern const LaneKernels neonKernels;
 #endif
 
 // The kernels of a vector path, or null for the scalar path and for paths not built in.
-const BatchKernels* batchKernelsOf(BatchPath path);
+const LaneKernels* laneKernelsOf(LanePath path);
+
+// valueNoise3 with smoothLerp at count points through a path, without the noise cache;
+// coordinates below 2^31 in magnitude. The scalar path calls valueNoise3 itself.
+void valueNoiseOnPath(LanePath path, const Vec3* points, float* values, int count);

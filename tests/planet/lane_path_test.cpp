@@ -1,4 +1,4 @@
-#include "planet/batch_path.h"
+#include "planet/lane_path.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "planet/face_batch.h"
+#include "planet/lane_kernels.h"
 #include "planet/face_grid.h"
 #include "planet/value_noise.h"
 #include "planet_faces.h"
@@ -15,55 +15,56 @@
 namespace {
 
 // The paths this machine runs, narrowest first.
-std::vector<BatchPath> runnablePaths() {
-    std::vector<BatchPath> paths;
-    for (int p = 0; p < batchPathCount; ++p) {
-        if (batchPathRuns(static_cast<BatchPath>(p))) paths.push_back(static_cast<BatchPath>(p));
+std::vector<LanePath> runnablePaths() {
+    std::vector<LanePath> paths;
+    for (int p = 0; p < lanePathCount; ++p) {
+        if (lanePathRuns(static_cast<LanePath>(p))) paths.push_back(static_cast<LanePath>(p));
     }
     return paths;
 }
 
 // Puts the selection back as it was when the test started.
-class BatchPathTest : public ::testing::Test {
+class LanePathTest : public ::testing::Test {
 protected:
-    void TearDown() override { batchSelection = saved; }
-    BatchSelection saved = batchSelection;
+    void TearDown() override { laneSelection = saved; }
+    LaneSelection saved = laneSelection;
 };
 
-TEST(BatchPathNames, EachNameFindsItsPath) {
-    const struct { const char* name; BatchPath path; int lanes; } table[] = {
-        {"scalar", scalarBatchPath, 1}, {"sse4.1", sse41BatchPath, 4}, {"avx2", avx2BatchPath, 8}};
+TEST(LanePathNames, EachNameFindsItsPath) {
+    const struct { const char* name; LanePath path; int lanes; } table[] = {
+        {"scalar", scalarLanePath, 1}, {"sse4.1", sse41LanePath, 4}, {"avx2", avx2LanePath, 8},
+        {"neon", neonLanePath, 4}};
     for (const auto& row : table) {
-        BatchPath found = scalarBatchPath;
-        EXPECT_TRUE(batchPathNamed(row.name, &found)) << row.name;
+        LanePath found = scalarLanePath;
+        EXPECT_TRUE(lanePathNamed(row.name, &found)) << row.name;
         EXPECT_EQ(found, row.path) << row.name;
-        EXPECT_STREQ(batchPathName(row.path), row.name);
-        EXPECT_EQ(batchPathLanes(row.path), row.lanes) << row.name;
+        EXPECT_STREQ(lanePathName(row.path), row.name);
+        EXPECT_EQ(lanePathWidth(row.path), row.lanes) << row.name;
     }
     for (const char* bad : {"", "sse", "AVX2", "avx2 ", "avx512"}) {
-        BatchPath found = avx2BatchPath;
-        EXPECT_FALSE(batchPathNamed(bad, &found)) << "'" << bad << "'";
-        EXPECT_EQ(found, avx2BatchPath) << "'" << bad << "'";
+        LanePath found = avx2LanePath;
+        EXPECT_FALSE(lanePathNamed(bad, &found)) << "'" << bad << "'";
+        EXPECT_EQ(found, avx2LanePath) << "'" << bad << "'";
     }
 }
 
-TEST_F(BatchPathTest, SelectionTakesOnlyPathsThatRun) {
-    EXPECT_TRUE(batchPathRuns(scalarBatchPath));
-    EXPECT_TRUE(batchPathRuns(widestBatchPath()));
-    for (int p = 0; p < batchPathCount; ++p) {
-        const BatchPath path = static_cast<BatchPath>(p);
-        const BatchSelection before = batchSelection;
-        const bool selected = selectBatchPath(path);
-        EXPECT_EQ(selected, batchPathRuns(path)) << batchPathName(path);
+TEST_F(LanePathTest, SelectionTakesOnlyPathsThatRun) {
+    EXPECT_TRUE(lanePathRuns(scalarLanePath));
+    EXPECT_TRUE(lanePathRuns(widestLanePath()));
+    for (int p = 0; p < lanePathCount; ++p) {
+        const LanePath path = static_cast<LanePath>(p);
+        const LaneSelection before = laneSelection;
+        const bool selected = selectLanePath(path);
+        EXPECT_EQ(selected, lanePathRuns(path)) << lanePathName(path);
         if (selected) {
-            EXPECT_EQ(activeBatchPath(), path);
+            EXPECT_EQ(activeLanePath(), path);
         } else {
-            EXPECT_EQ(batchSelection.path, before.path) << batchPathName(path);
+            EXPECT_EQ(laneSelection.path, before.path) << lanePathName(path);
         }
     }
     // Nothing chosen yet: the first face takes the widest path.
-    batchSelection.chosen = false;
-    EXPECT_EQ(activeBatchPath(), widestBatchPath());
+    laneSelection.chosen = false;
+    EXPECT_EQ(activeLanePath(), widestLanePath());
 }
 
 // Points that try the floor and the hash: signed zeros, integral and nearly integral values,
@@ -99,20 +100,20 @@ std::vector<Vec3> noisePoints() {
     return points;
 }
 
-TEST(BatchNoise, EveryPathGivesTheBitsOfValueNoise3) {
+TEST(LaneNoise, EveryPathGivesTheBitsOfValueNoise3) {
     const std::vector<Vec3> points = noisePoints();
     std::vector<uint32_t> expected;
     for (const Vec3& p : points) {
         noiseCache.valid = false;
         expected.push_back(floatBits(valueNoise3(p, smoothLerp)));
     }
-    for (BatchPath path : runnablePaths()) {
+    for (LanePath path : runnablePaths()) {
         // An odd count, so that the last vector is padded.
         std::vector<float> values(points.size());
-        valueNoiseBatch(path, points.data(), values.data(), static_cast<int>(points.size()));
+        valueNoiseOnPath(path, points.data(), values.data(), static_cast<int>(points.size()));
         for (size_t i = 0; i < points.size(); ++i) {
             ASSERT_EQ(floatBits(values[i]), expected[i])
-                << batchPathName(path) << " at (" << points[i].x << ", " << points[i].y << ", "
+                << lanePathName(path) << " at (" << points[i].x << ", " << points[i].y << ", "
                 << points[i].z << ")";
         }
     }
@@ -121,23 +122,23 @@ TEST(BatchNoise, EveryPathGivesTheBitsOfValueNoise3) {
 // FaceGrid is large: one on the heap per copy.
 using GridCopy = std::unique_ptr<FaceGrid>;
 
-TEST_F(BatchPathTest, EveryPathBuildsTheScalarFacesBitForBit) {
+TEST_F(LanePathTest, EveryPathBuildsTheScalarFacesBitForBit) {
     int faces[6][3];
     listCubeFaces(faces);
-    ASSERT_TRUE(selectBatchPath(scalarBatchPath));
+    ASSERT_TRUE(selectLanePath(scalarLanePath));
     std::vector<GridCopy> scalar;
     for (const auto& face : faces) {
         buildFaceGrid(face[0], face[1], face[2]);
         scalar.emplace_back(new FaceGrid(faceGrid));
     }
-    for (BatchPath path : runnablePaths()) {
-        ASSERT_TRUE(selectBatchPath(path));
+    for (LanePath path : runnablePaths()) {
+        ASSERT_TRUE(selectLanePath(path));
         for (int f = 0; f < 6; ++f) {
             // A grid left dirty by another face must be overwritten everywhere.
             std::memset(&faceGrid, 0xFF, sizeof faceGrid);
             buildFaceGrid(faces[f][0], faces[f][1], faces[f][2]);
             EXPECT_EQ(std::memcmp(&faceGrid, scalar[f].get(), sizeof(FaceGrid)), 0)
-                << batchPathName(path) << ", face slot " << f;
+                << lanePathName(path) << ", face slot " << f;
         }
     }
 }

@@ -1,5 +1,5 @@
-// Test main of the planet tests: PLANET_SIMD=scalar, sse4.1 or avx2 makes every face of the
-// run come from that batch path, so CTest runs the whole suite once per path (the program
+// Test main of the planet tests: PLANET_SIMD=scalar, sse4.1, avx2 or neon makes every face of the
+// run come from that lane path, so CTest runs the whole suite once per path (the program
 // itself reads no environment variable; this is the test's own switch). A path this CPU
 // cannot run ends the process with status 77, which CTest reports as skipped.
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "planet/batch_path.h"
+#include "planet/lane_path.h"
 
 // Exit status that CTest counts as a skipped test.
 static const int skippedStatus = 77;
@@ -16,13 +16,14 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const char* name = std::getenv("PLANET_SIMD");
     if (name && *name) {
-        BatchPath path;
-        if (!batchPathNamed(name, &path)) {
-            std::fprintf(stderr, "planet_tests: PLANET_SIMD=%s is not scalar, sse4.1 or avx2\n",
+        LanePath path;
+        if (!lanePathNamed(name, &path)) {
+            std::fprintf(stderr,
+                         "planet_tests: PLANET_SIMD=%s is not scalar, sse4.1, avx2 or neon\n",
                          name);
             return 2;
         }
-        if (!selectBatchPath(path)) {
+        if (!selectLanePath(path)) {
             std::fprintf(stderr, "planet_tests: this CPU cannot run the %s path; skipped\n", name);
             return skippedStatus;
         }

@@ -1,18 +1,19 @@
-// The 4-lane SSE4.1 batch path: the row kernels of face_lanes.h built for SSE4.1. Only this
+// The 4-lane SSE4.1 lane path: the row kernels of face_lanes.h built for SSE4.1. Only this
 // file's functions use SSE4.1; buildFaceGrid reaches them only after the CPU check of
-// batch_path.cpp. The instruction set comes from a pragma rather than a compiler flag, so
+// lane_path.cpp. The instruction set comes from a pragma rather than a compiler flag, so
 // no other code of the file and no inline function shared with other files is built for
 // SSE4.1; FMA stays off (it is a separate instruction set, and -ffp-contract=off holds).
-#include "planet/batch_kernels.h"
+#include "planet/exact_arithmetic.h"
+#include "planet/lane_kernels.h"
 
-#if PLANET_VECTOR_PATHS
+#if PLANET_X86_LANES
 
 #include <smmintrin.h>
 
 #include <cstdint>
 
 // Every shared header first, so that none of its declarations falls under the pragma.
-#include "planet/face_grid.h"
+#include "planet/face_layout.h"
 #include "planet/value_noise.h"
 
 #if defined(__clang__)
@@ -28,7 +29,7 @@
 #include "planet/face_lanes.h"
 
 // Constant initialisation: no code of this file runs before the CPU check.
-const BatchKernels sse41Kernels = {sse41Lanes, samplePositionsLanes<Sse41Lanes>,
+const LaneKernels sse41Kernels = {sse41Lanes, samplePositionsLanes<Sse41Lanes>,
     quadNormalsLanes<Sse41Lanes>, vertexNormalsLanes<Sse41Lanes>, interleaveRowLanes<Sse41Lanes>,
     valueNoiseRowLanes<Sse41Lanes>};
 

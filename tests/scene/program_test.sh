@@ -44,8 +44,24 @@ check_refused abc
 check_refused ""
 check_refused 99999999999999999999
 check_refused 2147483648
-check_refused 12 1 extra
-grep -q "too many arguments" "$scratch/err" || fail "three arguments: message does not say so"
+check_refused 1 1 extra
+
+# --help and --version: their text on stdout, nothing on stderr, status 0, and no
+# window (DISPLAY names no server, so trying to open one would end with 1).
+check_text() {
+  local label=$1 pattern=$2 status
+  DISPLAY=:4242 "$planet" "$label" extra >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "[$label] exit status $status, expected 0: $(cat "$scratch/err")"
+  [ ! -s "$scratch/err" ] || fail "[$label] unexpected stderr: $(cat "$scratch/err")"
+  grep -Eq "$pattern" "$scratch/out" || fail "[$label] stdout lacks /$pattern/: $(cat "$scratch/out")"
+}
+check_text --help "^usage: planet \[WIDTH \[RESTART\]\]$"
+grep -q "^Controls:" "$scratch/out" || fail "[--help] no controls: $(cat "$scratch/out")"
+check_text --version "^planet ${PLANET_VERSION_EXPECTED:-[0-9]+\.[0-9]+\.[0-9]+}$"
+[ "$(wc -l <"$scratch/out")" -eq 1 ] || fail "[--version] not one line: $(cat "$scratch/out")"
+# Output that cannot be written is a failure, not a silent success.
+DISPLAY=:4242 "$planet" --help >/dev/full 2>/dev/null && fail "[--help >/dev/full] exit status 0"
 
 # No display: one clear line, a non-zero status.
 DISPLAY=:4242 "$planet" >"$scratch/out" 2>"$scratch/err"
@@ -107,6 +123,10 @@ launcher=(env MESA_EXTENSION_OVERRIDE=-GL_NV_primitive_restart)
 check_run 12 1
 grep -q "^Warning: primitive restart was asked for" "$scratch/out" ||
   fail "[restart missing] no warning: $(cat "$scratch/out")"
+# Any non-zero RESTART asks for restart (256 too, whose low 8 bits are 0); a third argument is ignored.
+check_run 12 256 extra
+grep -q "^Warning: primitive restart was asked for" "$scratch/out" ||
+  fail "[12 256 extra] restart not asked for: $(cat "$scratch/out")"
 launcher=()
 
 # No vertex-buffer support: one error line and status 1.

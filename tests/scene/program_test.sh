@@ -117,6 +117,50 @@ check_run 50
 check_run 12 0
 check_run 300 abc
 
+# Keys while Alt is held are system keys: Alt+W does not move the camera (W alone does),
+# and Alt+F4 closes the demo with 0. Unlit drawing is white, so the screen's mean
+# brightness grows as the camera comes closer to the planets.
+check_system_keys() {
+  local before after_alt after_w status
+  "$planet" >"$scratch/out" 2>"$scratch/err" &
+  demo_pid=$!
+  wait_for_demo_window "$demo_pid"
+  if [ -z "$window" ]; then
+    wait "$demo_pid"
+    fail "[system keys] no window; status $?: $(cat "$scratch/out" "$scratch/err")"
+    demo_pid=""
+    return
+  fi
+  sleep 1
+  xdotool key space
+  sleep 1
+  before=$(screen_mean)
+  xdotool keydown alt+w
+  sleep 1.5
+  xdotool keyup alt+w
+  sleep 0.5
+  after_alt=$(screen_mean)
+  awk -v a="$before" -v b="$after_alt" 'BEGIN { exit !(b < 1.1 * a) }' ||
+    fail "[system keys] Alt+W moved the camera (mean $before, then $after_alt)"
+  xdotool keydown w
+  sleep 1.5
+  xdotool keyup w
+  sleep 0.5
+  after_w=$(screen_mean)
+  awk -v a="$after_alt" -v b="$after_w" 'BEGIN { exit !(b > 1.2 * a) }' ||
+    fail "[system keys] W did not move the camera (mean $after_alt, then $after_w)"
+  xdotool key alt+F4
+  if ! wait_for_exit "$demo_pid"; then
+    fail "[system keys] still running 10 s after Alt+F4"
+    kill "$demo_pid"
+  fi
+  wait "$demo_pid"
+  status=$?
+  demo_pid=""
+  [ "$status" -eq 0 ] || fail "[system keys] exit status $status after Alt+F4"
+}
+check_system_keys
+
 # Restart asked for where the context lacks it (Mesa hides the extension): one warning,
 # degenerate joins, a normal run.
 launcher=(env MESA_EXTENSION_OVERRIDE=-GL_NV_primitive_restart)

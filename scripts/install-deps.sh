@@ -15,12 +15,13 @@ run_packages=(
   libx11-dev libxrandr-dev
   xvfb x11-utils xfonts-base imagemagick xdotool
 )
-# The tests: GoogleTest, XTest for synthetic input, a real Xorg server with the
+# The tests: GoogleTest, XTest for synthetic input, xauth for a server that
+# refuses the connection, a real Xorg server with the
 # dummy video driver and xrandr for the display-mode tests; two window managers
 # of different families, and weston with Xwayland, for the desktop tests.
 test_packages=(
   libgtest-dev libgmock-dev googletest
-  libxtst-dev
+  libxtst-dev xauth
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   openbox icewm
   weston xwayland

@@ -29,9 +29,10 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install 
 [ ! -e "$prefix/bin/display-mode-watcher" ] || fail "the watcher is in bin/"
 echo "install_test: layout ok"
 
+# The run is what this test is for: without it the entry is reported as skipped.
 if [ -n "${XORG_DUMMY_UNAVAILABLE:-}" ]; then
-  echo "install_test: no run of the installed program: $XORG_DUMMY_UNAVAILABLE"
-  exit 0
+  echo "install_test: skipped the run of the installed program: $XORG_DUMMY_UNAVAILABLE"
+  exit 77
 fi
 
 # The name of the mode the primary output shows.

@@ -69,9 +69,11 @@ status=$?
 [ "$status" -ne 0 ] || fail "[no display] exit status 0"
 grep -q "^Error: " "$scratch/out" || fail "[no display] no error line: $(cat "$scratch/out" "$scratch/err")"
 
-# A good command line: the window appears, draws, takes Space, and Escape ends the run with 0.
-check_run() {
-  local label="$*" window="" status
+# Starts the demo with the arguments and waits for its window; fails the check and
+# returns 1 when none appears. The caller declares window.
+start_demo() {
+  local label=$1
+  shift
   "${launcher[@]}" "$planet" "$@" >"$scratch/out" 2>"$scratch/err" &
   demo_pid=$!
   wait_for_demo_window "$demo_pid"
@@ -79,8 +81,28 @@ check_run() {
     wait "$demo_pid"
     fail "[$label] no window; status $?: $(cat "$scratch/out" "$scratch/err")"
     demo_pid=""
-    return
+    return 1
   fi
+}
+
+# Presses the key (xdotool's name) that should end the demo and checks it ends with 0.
+close_demo() {
+  local label=$1 key=$2 status
+  xdotool key "$key"
+  if ! wait_for_exit "$demo_pid"; then
+    fail "[$label] still running 10 s after $key"
+    kill "$demo_pid"
+  fi
+  wait "$demo_pid"
+  status=$?
+  demo_pid=""
+  [ "$status" -eq 0 ] || fail "[$label] exit status $status after $key"
+}
+
+# A good command line: the window appears, draws, takes Space, and Escape ends the run with 0.
+check_run() {
+  local label="$*" window=""
+  start_demo "$label" "$@" || return
   # The first frame can take seconds on a loaded machine: look again until the
   # drawing shows (or 20 s pass), then give Space the same time to take effect.
   local lit unlit
@@ -100,15 +122,7 @@ check_run() {
   done
   awk -v a="$lit" -v b="$unlit" 'BEGIN { exit !(b > a) }' ||
     fail "[$label] Space did not switch to white drawing (mean $lit, then $unlit)"
-  xdotool key Escape
-  if ! wait_for_exit "$demo_pid"; then
-    fail "[$label] still running 10 s after Escape"
-    kill "$demo_pid"
-  fi
-  wait "$demo_pid"
-  status=$?
-  demo_pid=""
-  [ "$status" -eq 0 ] || fail "[$label] exit status $status after Escape"
+  close_demo "$label" Escape
   [ "${#launcher[@]}" -ne 0 ] || [ ! -s "$scratch/err" ] || fail "[$label] unexpected stderr: $(cat "$scratch/err")"
 }
 
@@ -121,16 +135,8 @@ check_run 300 abc
 # and Alt+F4 closes the demo with 0. Unlit drawing is white, so the screen's mean
 # brightness grows as the camera comes closer to the planets.
 check_system_keys() {
-  local before after_alt after_w status
-  "$planet" >"$scratch/out" 2>"$scratch/err" &
-  demo_pid=$!
-  wait_for_demo_window "$demo_pid"
-  if [ -z "$window" ]; then
-    wait "$demo_pid"
-    fail "[system keys] no window; status $?: $(cat "$scratch/out" "$scratch/err")"
-    demo_pid=""
-    return
-  fi
+  local before after_alt after_w window=""
+  start_demo "system keys" || return
   sleep 1
   xdotool key space
   sleep 1
@@ -149,15 +155,7 @@ check_system_keys() {
   after_w=$(screen_mean)
   awk -v a="$after_alt" -v b="$after_w" 'BEGIN { exit !(b > 1.2 * a) }' ||
     fail "[system keys] W did not move the camera (mean $after_alt, then $after_w)"
-  xdotool key alt+F4
-  if ! wait_for_exit "$demo_pid"; then
-    fail "[system keys] still running 10 s after Alt+F4"
-    kill "$demo_pid"
-  fi
-  wait "$demo_pid"
-  status=$?
-  demo_pid=""
-  [ "$status" -eq 0 ] || fail "[system keys] exit status $status after Alt+F4"
+  close_demo "system keys" alt+F4
 }
 check_system_keys
 

@@ -33,7 +33,8 @@ const char* const helpText =
     "  Down or S              move back\n"
     "  Left or A, Right or D  move sideways\n"
     "  Space                  switch between lit and unlit drawing\n"
-    "  Escape                 quit\n";
+    "  Escape or Alt+F4       quit\n"
+    "Keys pressed while Alt is held (without Ctrl) do not move the camera.\n";
 
 // White space as the C locale's isspace sees it.
 bool isSpace(char c) {

@@ -24,6 +24,7 @@ namespace {
 
 // What the driver was asked to do.
 struct DriverOptions {
+    bool checkOnly;        // --check: the arguments are good; run nothing
     bool csv;              // print CSV instead of the text table
     std::string csvPath;   // also write the CSV here when not empty
     int frames;
@@ -40,7 +41,7 @@ struct DriverOptions {
 const char* const pinnedTrimThreshold = "268435456";
 
 const char* const usage =
-    "usage: frame_bench [--csv] [--csv-out FILE] [--frames 2..100000] [--warmup 0..100000] [--rounds 1..100] [--settle-ms 0..10000] "
+    "usage: frame_bench [--check] [--csv] [--csv-out FILE] [--frames 2..100000] [--warmup 0..100000] [--rounds 1..100] [--settle-ms 0..10000] "
     "[--widths W,W,... with each W in 2..65535] [--malloc pinned|default] [--baseline-display :N.1]";
 
 // Reads a whole decimal integer within [low, high].
@@ -83,13 +84,16 @@ bool readWidths(const char* text, std::vector<int>* widths) {
 
 // Reads the driver's command line; on a bad one prints one line and returns false.
 bool parseDriverOptions(int argc, char** argv, DriverOptions* options) {
-    *options = DriverOptions{false, "", 40, 5, 6, 300, true, "", {2, 12, 50, 200}};
+    *options = DriverOptions{false, false, "", 40, 5, 6, 300, true, "", {2, 12, 50, 200}};
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true;
         if (std::strcmp(name, "--csv") == 0) {
             options->csv = true;
+            continue;
+        } else if (std::strcmp(name, "--check") == 0) {
+            options->checkOnly = true;
             continue;
         } else if (std::strcmp(name, "--help") == 0) {
             std::printf("%s\n", usage);
@@ -259,6 +263,9 @@ int main(int argc, char** argv) {
     DriverOptions options;
     if (!parseDriverOptions(argc, argv, &options)) {
         return 2;
+    }
+    if (options.checkOnly) {
+        return 0;  // the script checks its arguments before it writes anything
     }
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "frame_bench: DISPLAY is not set; run it on an X server (bench/run-frame-bench.sh starts Xvfb)\n");

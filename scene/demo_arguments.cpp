@@ -10,6 +10,32 @@ const char* const usageText =
     "usage: planet [WIDTH [RESTART]], WIDTH an integer of 2 or more (default 12), "
     "RESTART 0 (degenerate joins) or 1 (primitive restart)";
 
+// The --help text. The usage line comes first, as in every complaint.
+const char* const helpText =
+    "usage: planet [WIDTH [RESTART]]\n"
+    "       planet --help | --version\n"
+    "\n"
+    "A procedural planet, drawn three times under a circling light, full screen.\n"
+    "\n"
+    "Arguments:\n"
+    "  WIDTH      quads per triangle strip, an integer of 2 or more (default 12);\n"
+    "             widths above 200 draw as 200\n"
+    "  RESTART    0 joins the strips with degenerate triangles, 1 (or any other\n"
+    "             non-zero integer) with the primitive-restart index; by default\n"
+    "             restart is used where the driver offers GL_NV_primitive_restart\n"
+    "  --help     print this text and exit\n"
+    "  --version  print the version and exit\n"
+    "Arguments after the second are ignored.\n"
+    "\n"
+    "Controls:\n"
+    "  mouse                  turn the camera\n"
+    "  Up or W                move forward (W only while Ctrl is up)\n"
+    "  Down or S              move back\n"
+    "  Left or A, Right or D  move sideways\n"
+    "  Space                  switch between lit and unlit drawing\n"
+    "  Escape or Alt+F4       quit\n"
+    "Keys pressed while Alt is held (without Ctrl) do not move the camera.\n";
+
 // White space as the C locale's isspace sees it.
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -27,7 +53,7 @@ const char* cutMark(const char* text) {
 
 // Reads a decimal integer as atol does: leading white space, a sign, the leading digits.
 DecimalReading readDecimal(const char* text) {
-    DecimalReading reading = {false, 0, 0};
+    DecimalReading reading = {false, 0};
     const char* p = text;
     while (isSpace(*p)) {
         ++p;
@@ -38,7 +64,6 @@ DecimalReading readDecimal(const char* text) {
         ++p;
     }
     uint64_t magnitude = 0;
-    uint32_t low8 = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         uint32_t digit = uint32_t(*p - '0');
         if (!reading.overflow) {
@@ -50,7 +75,6 @@ DecimalReading readDecimal(const char* text) {
                 magnitude = magnitude * 10 + digit;
             }
         }
-        low8 = (low8 * 10 + digit) & 0xFFu;
     }
     if (!reading.overflow && !negative && magnitude == (uint64_t(1) << 63)) {
         reading.overflow = true;
@@ -58,20 +82,23 @@ DecimalReading readDecimal(const char* text) {
     if (!reading.overflow) {
         reading.value = negative ? int64_t(0 - magnitude) : int64_t(magnitude);
     }
-    reading.low8 = uint8_t(negative ? (0x100u - low8) & 0xFFu : low8);
     return reading;
 }
 
 // Reads argc/argv into the arguments; on a bad command line writes a one-line
 // message into error and returns 0. Returns 1 when the command line is good.
 int parseDemoArguments(int argc, char** argv, DemoArguments* arguments, char* error, size_t errorSize) {
+    arguments->request = runRequest;
     arguments->stripWidth = 12;
     arguments->restartGiven = false;
-    arguments->restartFlag = 0;
-    if (argc > 3) {
-        std::snprintf(error, errorSize, "planet: too many arguments (%d given, at most 2 accepted); %s",
-                      argc - 1, usageText);
-        return 0;
+    arguments->restartOn = false;
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        arguments->request = helpRequest;
+        return 1;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        arguments->request = versionRequest;
+        return 1;
     }
     if (argc > 1) {
         DecimalReading width = readDecimal(argv[1]);
@@ -89,7 +116,19 @@ int parseDemoArguments(int argc, char** argv, DemoArguments* arguments, char* er
     }
     if (argc > 2) {
         arguments->restartGiven = true;
-        arguments->restartFlag = readDecimal(argv[2]).low8;
+        // Any non-zero value asks for restart; one too large for 64 bits is not zero either.
+        DecimalReading restart = readDecimal(argv[2]);
+        arguments->restartOn = restart.overflow || restart.value != 0;
     }
     return 1;
+}
+
+// The help text: the usage line, the arguments and the controls, ending in a newline.
+const char* demoHelpText() {
+    return helpText;
+}
+
+// The version line, ending in a newline: the program's name and version.
+const char* demoVersionText() {
+    return "planet " PLANET_VERSION "\n";
 }

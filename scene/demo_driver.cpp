@@ -24,6 +24,7 @@ namespace {
 constexpr int exitNormal = 0;
 constexpr int exitNoGraphics = 1;
 constexpr int exitBadCommandLine = 2;
+constexpr int exitOutputFailed = 1;  // --help or --version could not be written
 
 // Applies argument 2 over what extension loading found; restart is never forced onto a
 // context that lacks it.
@@ -31,14 +32,14 @@ void applyRestartOverride(const DemoArguments& arguments) {
     if (!arguments.restartGiven) {
         return;
     }
-    if (arguments.restartFlag != 0 && !restartEnabled) {
+    if (arguments.restartOn && !restartEnabled) {
         reportMessage(Warning,
                       "primitive restart was asked for but the context lacks GL_NV_primitive_restart; "
                       "using degenerate joins");
         restartEnabled = GL_FALSE;
         return;
     }
-    restartEnabled = arguments.restartFlag;
+    restartEnabled = arguments.restartOn ? GL_TRUE : GL_FALSE;
 }
 
 // Reports a missing piece of the graphics set-up, puts the desktop back, then shows the failure box.
@@ -61,6 +62,10 @@ int runDemo() {
         std::fprintf(stderr, "%s\n", error);
         showFailureBox(error);
         return exitBadCommandLine;
+    }
+    if (arguments.request != runRequest) {
+        std::fputs(arguments.request == helpRequest ? demoHelpText() : demoVersionText(), stdout);
+        return std::fflush(stdout) == 0 ? exitNormal : exitOutputFailed;
     }
 
     appSettings.swapInterval = 0;

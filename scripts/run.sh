@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in build/ and runs the demo; any arguments go
-# to the program (strip width, primitive restart).
+# Checks what the build needs (installing with apt what is missing, where apt
+# can), builds in build/ and runs the demo; any arguments go to the program
+# (strip width, primitive restart).
 # Without a reachable display the demo runs under its own Xvfb for a few
 # seconds: a screenshot is saved as planet.png, Escape closes the demo and its
 # exit status is reported.
@@ -12,15 +13,18 @@ cmake -S . -B build >/dev/null
 # Only the program (and the watcher it depends on): the tests build with scripts/test.sh.
 cmake --build build -j"$(nproc)" --target planet_demo
 
-# True when DISPLAY names an X server that answers.
+# True when DISPLAY names an X server that answers (without xdpyinfo to ask,
+# when DISPLAY is set: the program then says itself what is wrong).
 display_reachable() {
-  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+  [ -n "${DISPLAY:-}" ] && { ! command -v xdpyinfo >/dev/null 2>&1 || xdpyinfo >/dev/null 2>&1; }
 }
 
 if display_reachable; then
   exec build/planet "$@"
 fi
 
+# Only the headless run needs Xvfb, the fonts and the screenshot tools.
+bash scripts/install-deps.sh headless
 echo "No display reachable: running the demo under Xvfb (1024x768x24) for a few seconds."
 workdir=$(mktemp -d)
 xvfb_pid=""

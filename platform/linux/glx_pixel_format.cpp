@@ -8,6 +8,8 @@
 // window-capable, X-renderable RGBA configs in the order glXChooseFBConfig
 // returns them. The list is built once per X connection.
 
+#include <cstdio>
+
 #include <X11/Xutil.h>
 
 #include "platform/linux/x11_internal.h"
@@ -28,7 +30,8 @@ struct PixelFormatState {
 
 PixelFormatState pixelFormatState = {};
 
-// The stable config list of the current connection; count 0 when GLX is missing.
+// The stable config list of the current connection; count 0 when GLX is
+// missing or offers no window config, which one line on standard error says.
 const PixelFormatState& configList() {
     Display* display = x11Display();
     if (pixelFormatState.display == display && pixelFormatState.generation == x11DisplayGeneration()) {
@@ -41,7 +44,12 @@ const PixelFormatState& configList() {
     pixelFormatState.display = display;
     pixelFormatState.generation = x11DisplayGeneration();
     int errorBase = 0, eventBase = 0;
-    if (!display || !glXQueryExtension(display, &errorBase, &eventBase)) {
+    if (!display) {
+        return pixelFormatState;
+    }
+    if (!glXQueryExtension(display, &errorBase, &eventBase)) {
+        std::fprintf(stderr, "Error: the X server \"%s\" has no GLX extension, which OpenGL needs\n",
+                     DisplayString(display));
         return pixelFormatState;
     }
     static const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
@@ -53,6 +61,8 @@ const PixelFormatState& configList() {
         if (configs) {
             XFree(configs);
         }
+        std::fprintf(stderr, "Error: the X server \"%s\" offers no visual for OpenGL windows "
+                             "(no RGBA GLX configuration that can draw to a window)\n", DisplayString(display));
         return pixelFormatState;
     }
     pixelFormatState.configs = configs;

@@ -212,6 +212,9 @@ static_assert(offsetof(DEVMODEA, dmDisplayFrequency) == 120, "DEVMODEA layout");
 #define WM_CHAR 0x0102
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_SYSCOMMAND 0x0112
+#define SC_CLOSE 0xF060
 #define WM_MOUSEMOVE 0x0200
 
 #define PM_NOREMOVE 0x0000

@@ -2,9 +2,16 @@
 // Implements: PeekMessageA, TranslateMessage, DispatchMessageA, SendMessageA,
 //   PostMessageA, PostQuitMessage, DefWindowProcA.
 // Leaves out: GetMessageA and any blocking wait, mouse buttons and motion,
-//   WM_SYSKEYDOWN/WM_SYSKEYUP (Alt combinations arrive as plain key messages),
 //   keys outside the virtual-key table below (they produce no message), the
-//   extended-key bit 24 of lParam, and messages for other threads.
+//   extended-key bit 24 of lParam, menu mode (Alt or F10 released alone, Alt+Space)
+//   and messages for other threads.
+//
+// System keys as Windows routes them: a key pressed or released while Alt is
+// down and Ctrl is not (Alt itself included), and F10 without Ctrl, arrives as
+// WM_SYSKEYDOWN/WM_SYSKEYUP, with the context bit 29 set while Alt is down;
+// TranslateMessage makes WM_SYSCHAR of those, and DefWindowProcA turns Alt+F4
+// into WM_SYSCOMMAND SC_CLOSE and that into WM_CLOSE. Alt is X's first
+// modifier (Mod1), as in every common keymap.
 //
 // Order of delivery: messages posted with PostMessageA/PostQuitMessage first,
 // then translated X input. Signal close requests (takeCloseRequest) and the
@@ -130,10 +137,13 @@ WPARAM virtualKeyForKeysym(KeySym keysym) {
     }
 }
 
-// The Win32 lParam of a key message: repeat count 1, scan code, previous
-// state (bit 30) and transition (bit 31).
-LPARAM keyLParam(unsigned keycode, bool wasDown, bool release) {
+// The Win32 lParam of a key message: repeat count 1, scan code, Alt down
+// (the context bit 29), previous state (bit 30) and transition (bit 31).
+LPARAM keyLParam(unsigned keycode, bool altDown, bool wasDown, bool release) {
     uint32_t bits = 1u | ((static_cast<uint32_t>(keycode - 8) & 0xFFu) << 16);
+    if (altDown) {
+        bits |= 1u << 29;
+    }
     if (wasDown) {
         bits |= 1u << 30;
     }
@@ -177,7 +187,13 @@ void translateKey(Display* display, XKeyEvent& key, HWND window) {
     if (virtualKey == 0) {
         return;
     }
-    MSG msg = makeMessage(window, press ? WM_KEYDOWN : WM_KEYUP, virtualKey, keyLParam(keycode, wasDown, !press));
+    // The event's state holds the modifiers before it, so a modifier's own
+    // press is added; on its release the state already holds it.
+    bool altDown = (key.state & Mod1Mask) != 0 || virtualKey == VK_MENU;
+    bool ctrlDown = (key.state & ControlMask) != 0 || virtualKey == VK_CONTROL;
+    bool systemKey = (altDown || virtualKey == VK_F10) && !ctrlDown;
+    UINT message = systemKey ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
+    MSG msg = makeMessage(window, message, virtualKey, keyLParam(keycode, systemKey && altDown, wasDown, !press));
     msg.time = static_cast<DWORD>(key.time);
     msg.pt.x = key.x_root;
     msg.pt.y = key.y_root;
@@ -261,9 +277,10 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     return takeMessage(messageState.input, msg, window, filterMin, filterMax, remove) ? TRUE : FALSE;
 }
 
-// Posts WM_CHAR after a key-down that produces a character; TRUE when it did.
+// Posts WM_CHAR after a key-down, WM_SYSCHAR after a system key-down, that
+// produces a character; TRUE when it did.
 BOOL TranslateMessage(const MSG* msg) {
-    if (!msg || msg->message != WM_KEYDOWN) {
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) {
         return FALSE;
     }
     unsigned keycode = ((static_cast<uint32_t>(msg->lParam) >> 16) & 0xFFu) + 8;
@@ -275,7 +292,7 @@ BOOL TranslateMessage(const MSG* msg) {
         return FALSE;
     }
     MSG charMessage = *msg;
-    charMessage.message = WM_CHAR;
+    charMessage.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     charMessage.wParam = static_cast<unsigned char>(character);
     return pushMessage(messageState.posted, charMessage) ? TRUE : FALSE;
 }
@@ -308,8 +325,16 @@ void PostQuitMessage(int exitCode) {
     pushMessage(messageState.posted, makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0));
 }
 
-// The default processing: nothing, result 0. Why WM_CLOSE is not handled:
-// on Windows it would destroy the window, and the shell never passes it here.
-LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) {
+// The default processing, result 0: Alt+F4 sends WM_SYSCOMMAND SC_CLOSE, and
+// that sends WM_CLOSE; everything else does nothing. Why WM_CLOSE itself is not
+// handled: on Windows it would destroy the window, and the shell never passes
+// it here.
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool altDown = (static_cast<uint32_t>(lParam) & (1u << 29)) != 0;
+    if (message == WM_SYSKEYDOWN && wParam == VK_F4 && altDown) {
+        SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (message == WM_SYSCOMMAND && (wParam & 0xFFF0u) == SC_CLOSE) {
+        SendMessageA(window, WM_CLOSE, 0, 0);
+    }
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <X11/keysym.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "platform/linux/x11_window_records.h"
 #include "tests/platform/platform_test_support.h"
@@ -41,11 +43,12 @@ protected:
         return keycode;
     }
 
-    // The next key message (down, up or char), or a failed assertion.
+    // The next key message (down, up or char, plain or system), or a failed assertion.
     static MSG nextKeyMessage() {
         MSG msg = {};
         bool found = waitForMessage(&msg, [](const MSG& m) {
-            return m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR;
+            return m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR ||
+                   m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP || m.message == WM_SYSCHAR;
         });
         EXPECT_TRUE(found) << "no key message arrived";
         return msg;
@@ -156,6 +159,118 @@ TEST_F(KeyInputTest, TranslateMessagePostsCharactersForKeyDowns) {
     keyUp.wParam = 'A';
     EXPECT_FALSE(TranslateMessage(&keyUp));
     EXPECT_FALSE(TranslateMessage(nullptr));
+}
+
+// A key event of a sequence and the message Windows would give for it.
+struct KeyStep {
+    KeySym keysym;
+    bool press;
+    UINT message;
+    WPARAM virtualKey;
+    bool altBit;  // the context bit 29
+};
+
+TEST_F(KeyInputTest, KeysWhileAltIsDownArriveAsSystemKeys) {
+    struct Sequence {
+        const char* name;
+        std::vector<KeyStep> steps;
+    };
+    const Sequence sequences[] = {
+        {"Alt+W",
+         {{XK_Alt_L, true, WM_SYSKEYDOWN, VK_MENU, true},
+          {XK_w, true, WM_SYSKEYDOWN, 'W', true},
+          {XK_w, false, WM_SYSKEYUP, 'W', true},
+          {XK_Alt_L, false, WM_SYSKEYUP, VK_MENU, true}}},
+        // Ctrl and Alt together are plain keys (AltGr reaches Windows as Ctrl+Alt).
+        {"Ctrl+Alt+W",
+         {{XK_Control_L, true, WM_KEYDOWN, VK_CONTROL, false},
+          {XK_Alt_L, true, WM_KEYDOWN, VK_MENU, false},
+          {XK_w, true, WM_KEYDOWN, 'W', false},
+          {XK_w, false, WM_KEYUP, 'W', false},
+          {XK_Alt_L, false, WM_KEYUP, VK_MENU, false},
+          {XK_Control_L, false, WM_KEYUP, VK_CONTROL, false}}},
+        // Ctrl let go first: Alt's release is a system key again.
+        {"Ctrl, Alt, Ctrl up, Alt up",
+         {{XK_Control_L, true, WM_KEYDOWN, VK_CONTROL, false},
+          {XK_Alt_L, true, WM_KEYDOWN, VK_MENU, false},
+          {XK_Control_L, false, WM_KEYUP, VK_CONTROL, false},
+          {XK_Alt_L, false, WM_SYSKEYUP, VK_MENU, true}}},
+        // A key pressed before Alt and released while Alt is down ends as a system key-up.
+        {"W, Alt, W up, Alt up",
+         {{XK_w, true, WM_KEYDOWN, 'W', false},
+          {XK_Alt_L, true, WM_SYSKEYDOWN, VK_MENU, true},
+          {XK_w, false, WM_SYSKEYUP, 'W', true},
+          {XK_Alt_L, false, WM_SYSKEYUP, VK_MENU, true}}},
+        {"F10 alone", {{XK_F10, true, WM_SYSKEYDOWN, VK_F10, false}, {XK_F10, false, WM_SYSKEYUP, VK_F10, false}}},
+        {"Shift+W", {{XK_Shift_L, true, WM_KEYDOWN, VK_SHIFT, false}, {XK_w, true, WM_KEYDOWN, 'W', false},
+                     {XK_w, false, WM_KEYUP, 'W', false}, {XK_Shift_L, false, WM_KEYUP, VK_SHIFT, false}}},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        drainMessages();
+        for (const KeyStep& step : sequence.steps) {
+            SCOPED_TRACE(std::string(XKeysymToString(step.keysym)) + (step.press ? " down" : " up"));
+            fakeKey(step.keysym, step.press);
+            MSG msg = nextKeyMessage();
+            EXPECT_EQ(msg.message, step.message);
+            EXPECT_EQ(msg.wParam, step.virtualKey);
+            uint32_t bits = static_cast<uint32_t>(msg.lParam);
+            EXPECT_EQ((bits >> 29) & 1u, step.altBit ? 1u : 0u) << "context bit";
+            EXPECT_EQ(bits >> 31, step.press ? 0u : 1u) << "transition bit";
+        }
+    }
+}
+
+TEST_F(KeyInputTest, SystemKeyDownTranslatesToSysChar) {
+    fakeKey(XK_Alt_L, true);
+    fakeKey(XK_q, true);
+    MSG alt = nextKeyMessage();
+    EXPECT_FALSE(TranslateMessage(&alt)) << "Alt alone makes no character";
+    MSG down = nextKeyMessage();
+    ASSERT_EQ(down.message, static_cast<UINT>(WM_SYSKEYDOWN));
+    EXPECT_TRUE(TranslateMessage(&down));
+    fakeKey(XK_q, false);
+    fakeKey(XK_Alt_L, false);
+    MSG next = nextKeyMessage();
+    EXPECT_EQ(next.message, static_cast<UINT>(WM_SYSCHAR));
+    EXPECT_EQ(next.wParam, static_cast<WPARAM>('q'));
+    EXPECT_EQ(next.lParam, down.lParam);
+    drainMessages();
+}
+
+TEST_F(KeyInputTest, DefaultProcessingClosesOnAltF4Only) {
+    const LPARAM altBit = LPARAM(1) << 29;
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        UINT sent;  // what the window's procedure then receives; 0 = nothing
+        WPARAM sentWParam;
+    };
+    const Case cases[] = {
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, altBit | 1, WM_SYSCOMMAND, SC_CLOSE},
+        {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE, 0, WM_CLOSE, 0},
+        {"SC_CLOSE with the low bits set", WM_SYSCOMMAND, SC_CLOSE | 3, 0, WM_CLOSE, 0},
+        {"F4 without Alt", WM_SYSKEYDOWN, VK_F4, 1, 0, 0},
+        {"Alt+F4 released", WM_SYSKEYUP, VK_F4, altBit | 1, 0, 0},
+        {"Ctrl+Alt+F4", WM_KEYDOWN, VK_F4, 1, 0, 0},
+        {"Alt+F5", WM_SYSKEYDOWN, VK_F5, altBit | 1, 0, 0},
+        {"another command", WM_SYSCOMMAND, 0xF020 /* SC_MINIMIZE */, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messageLog().clear();
+        EXPECT_EQ(DefWindowProcA(window, c.message, c.wParam, c.lParam), 0);
+        if (c.sent == 0) {
+            EXPECT_TRUE(messageLog().empty());
+        } else {
+            ASSERT_EQ(messageLog().size(), 1u);
+            EXPECT_EQ(messageLog()[0].window, window);
+            EXPECT_EQ(messageLog()[0].message, c.sent);
+            EXPECT_EQ(messageLog()[0].wParam, c.sentWParam);
+        }
+    }
 }
 
 TEST_F(KeyInputTest, PostedMessagesComeBeforeWaitingXInput) {

@@ -27,11 +27,14 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install 
 [ -x "$prefix/bin/planet" ] || fail "no bin/planet"
 [ -x "$prefix/libexec/display-mode-watcher" ] || fail "no libexec/display-mode-watcher"
 [ ! -e "$prefix/bin/display-mode-watcher" ] || fail "the watcher is in bin/"
+[ -f "$prefix/share/man/man6/planet.6" ] || fail "no share/man/man6/planet.6"
+grep -q '^\.TH PLANET 6 .*"planet [0-9]' "$prefix/share/man/man6/planet.6" || fail "the manual page has no version"
 echo "install_test: layout ok"
 
+# The run is what this test is for: without it the entry is reported as skipped.
 if [ -n "${XORG_DUMMY_UNAVAILABLE:-}" ]; then
-  echo "install_test: no run of the installed program: $XORG_DUMMY_UNAVAILABLE"
-  exit 0
+  echo "install_test: skipped the run of the installed program: $XORG_DUMMY_UNAVAILABLE"
+  exit 77
 fi
 
 # The name of the mode the primary output shows.

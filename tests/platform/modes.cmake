@@ -35,7 +35,7 @@ target_link_libraries(modes_child PRIVATE platform_linux)
 
 add_executable(modes_xorg_test modes_xorg_test.cpp)
 add_dependencies(modes_xorg_test platform_test_watcher)
-target_link_libraries(modes_xorg_test PRIVATE platform_linux GTest::gtest GTest::gtest_main
+target_link_libraries(modes_xorg_test PRIVATE platform_linux GTest::gtest gtest_main_skips
   ${X11_XTest_LIB} ${X11_Xrandr_LIB})
 target_compile_definitions(modes_xorg_test PRIVATE MODES_CHILD_PATH="$<TARGET_FILE:modes_child>")
 add_dependencies(modes_xorg_test modes_child)
@@ -52,7 +52,9 @@ add_test(NAME platform_modes_xorg_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_
 set_tests_properties(platform_modes_unit_test platform_modes_no_display_test platform_modes_xvfb_test
   platform_modes_xorg_test PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2")
 # Only one test at a time drives a real Xorg's modes from this tree.
-set_tests_properties(platform_modes_xorg_test PROPERTIES RESOURCE_LOCK xorg_dummy_modes)
+# Without such an Xorg (not root, no dummy driver) every case skips and the
+# program exits 77: CTest reports the entry as skipped.
+set_tests_properties(platform_modes_xorg_test PROPERTIES RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77)
 
 # The same server, but preferring (and starting at) 1024x768 at 120 Hz: the
 # first mode of the Modes line is the preferred one.
@@ -68,7 +70,7 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_120.conf "${MODES_XORG_C
 if(TARGET modes_shell_child)
   add_executable(modes_desktop_test modes_desktop_test.cpp)
   add_dependencies(modes_desktop_test platform_test_watcher modes_shell_child)
-  target_link_libraries(modes_desktop_test PRIVATE platform_linux GTest::gtest GTest::gtest_main
+  target_link_libraries(modes_desktop_test PRIVATE platform_linux GTest::gtest gtest_main_skips
     ${X11_XTest_LIB} ${X11_Xrandr_LIB})
   target_compile_definitions(modes_desktop_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
   # The server-end case stops its server, so it has one of its own.
@@ -79,13 +81,14 @@ if(TARGET modes_shell_child)
   add_test(NAME platform_modes_server_end_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
     $<TARGET_FILE:modes_desktop_test> --gtest_filter=*ServerThatGoesAway*)
   set_tests_properties(platform_modes_desktop_test platform_modes_preferred_120_test platform_modes_server_end_test
-    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes)
+    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77)
 endif()
 
 # The installed layout, and the installed program finding its watcher.
 if(TARGET planet_demo)
   add_test(NAME platform_install_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
     bash ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${CMAKE_BINARY_DIR})
+  # Without such an Xorg only the layout is checked, and the entry counts as skipped (77).
   set_tests_properties(platform_install_test PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2"
-    RESOURCE_LOCK xorg_dummy_modes)
+    RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77)
 endif()

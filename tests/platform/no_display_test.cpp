@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/linux/x11_display_failure.h"
 #include "tests/platform/platform_test_support.h"
 
 namespace {
@@ -62,6 +63,24 @@ TEST_P(NoDisplayTest, WindowAndGlCallsFail) {
     EXPECT_EQ(ShowCursor(TRUE), count + 1);
 }
 
+TEST_P(NoDisplayTest, ConnectionIsTriedOnceWithOneLineNamingDisplayAndCause) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(x11Display(), nullptr);
+    EXPECT_EQ(x11Display(), nullptr);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 0);
+    std::string output = testing::internal::GetCapturedStderr();
+    std::string expected = GetParam() ? "Error: cannot open the X display \"" + std::string(GetParam()) +
+                                            "\": no X server answers there\n"
+                                      : "Error: cannot open an X display: DISPLAY is not set (for example DISPLAY=:0)\n";
+    EXPECT_EQ(output, expected) << "one try, one line";
+
+    // Closing lets the next call try again (and say so again).
+    x11CloseDisplay();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(x11Display(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+}
+
 TEST_P(NoDisplayTest, PostedMessagesStillArrive) {
     PostMessageA(nullptr, 0x0400, 5, 6);
     PostQuitMessage(-1);
@@ -76,6 +95,40 @@ TEST_P(NoDisplayTest, PostedMessagesStillArrive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest, testing::Values(nullptr, ":4711"));
+
+TEST(DisplayFailureTest, NamesTheCauseForEachKindOfName) {
+    struct Case {
+        const char* name;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {nullptr, "DISPLAY is not set"},
+        {"", "DISPLAY is not set"},
+        {"garbage", "not a display name"},
+        {":", "not a display name"},
+        {":1.x", "not a display name"},
+        {":x", "not a display name"},
+        {"host::0", "not a display name"},
+        {":4711", "no X server answers there"},
+        {":4711.0", "no X server answers there"},
+        {"unix:4711", "no X server answers there"},
+        {"unix/:4711", "no X server answers there"},
+        {"localhost:4711", "no X server answers there"},
+        {"/nonexistent/socket:0", "no X server answers there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(unset)");
+        testing::internal::CaptureStderr();
+        x11ReportOpenFailure(c.name);
+        std::string line = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(line.rfind("Error: ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.cause), std::string::npos) << line;
+        if (c.name && c.name[0]) {
+            EXPECT_NE(line.find(std::string("\"") + c.name + "\""), std::string::npos) << "names the display: " << line;
+        }
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+    }
+}
 
 TEST(CounterTest, CountsNanosecondsOfTheMonotonicClock) {
     LARGE_INTEGER frequency = {};

@@ -1,7 +1,9 @@
-// The command line: the strip width as atol reads it, range checks, argument 2 narrowed to 8 bits.
+// The command line: the strip width as atol reads it, range checks, any non-zero argument 2 for
+// restart, later arguments ignored, --help and --version.
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,40 +14,36 @@ namespace {
 struct ReadCase {
     const char* text;
     int64_t value;
-    uint8_t low8;
     bool overflow;
 };
 
 TEST(ReadDecimal, ReadsAsAtolDoes) {
     const ReadCase cases[] = {
-        {"12", 12, 12, false},
-        {"  \t\n+50", 50, 50, false},
-        {"-5", -5, 251, false},
-        {"abc", 0, 0, false},
-        {"", 0, 0, false},
-        {"-", 0, 0, false},
-        {"12abc", 12, 12, false},
-        {"1 2", 1, 1, false},
-        {"0x10", 0, 0, false},
-        {"256", 256, 0, false},
-        {"257", 257, 1, false},
-        {"-256", -256, 0, false},
-        {"2147483647", 2147483647, 255, false},
-        {"9223372036854775807", INT64_MAX, 255, false},
-        {"-9223372036854775808", INT64_MIN, 0, false},
-        {"9223372036854775808", 0, 0, true},
-        {"99999999999999999999", 0, 255, true},
+        {"12", 12, false},
+        {"  \t\n+50", 50, false},
+        {"-5", -5, false},
+        {"abc", 0, false},
+        {"", 0, false},
+        {"-", 0, false},
+        {"12abc", 12, false},
+        {"1 2", 1, false},
+        {"0x10", 0, false},
+        {"256", 256, false},
+        {"257", 257, false},
+        {"-256", -256, false},
+        {"2147483647", 2147483647, false},
+        {"9223372036854775807", INT64_MAX, false},
+        {"-9223372036854775808", INT64_MIN, false},
+        {"9223372036854775808", 0, true},
+        {"99999999999999999999", 0, true},
     };
     for (const ReadCase& c : cases) {
         DecimalReading r = readDecimal(c.text);
         EXPECT_EQ(r.overflow, c.overflow) << '"' << c.text << '"';
         if (!c.overflow) {
             EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
-            EXPECT_EQ(r.low8, c.low8) << '"' << c.text << '"';
         }
     }
-    // 99999999999999999999 mod 256 = 255 (10^20 is a multiple of 256, minus one).
-    EXPECT_EQ(readDecimal("99999999999999999999").low8, 255);
 }
 
 struct ArgumentsCase {
@@ -53,33 +51,43 @@ struct ArgumentsCase {
     bool good;
     int32_t width;
     bool restartGiven;
-    uint8_t restartFlag;
+    bool restartOn;
     const char* messagePart;  // for the bad ones
 };
 
 TEST(ParseDemoArguments, GoodAndBadCommandLines) {
     const ArgumentsCase cases[] = {
-        {{}, true, 12, false, 0, nullptr},
-        {{"50"}, true, 50, false, 0, nullptr},
-        {{"2"}, true, 2, false, 0, nullptr},
-        {{"1000"}, true, 1000, false, 0, nullptr},
-        {{"2147483647"}, true, 2147483647, false, 0, nullptr},
-        {{" 12x"}, true, 12, false, 0, nullptr},
-        {{"12", "0"}, true, 12, true, 0, nullptr},
-        {{"12", "1"}, true, 12, true, 1, nullptr},
-        {{"12", "abc"}, true, 12, true, 0, nullptr},
-        {{"12", "256"}, true, 12, true, 0, nullptr},
-        {{"12", "-1"}, true, 12, true, 255, nullptr},
-        {{"0"}, false, 0, false, 0, "below 2"},
-        {{"1"}, false, 0, false, 0, "below 2"},
-        {{"-5"}, false, 0, false, 0, "below 2"},
-        {{"abc"}, false, 0, false, 0, "below 2"},
-        {{""}, false, 0, false, 0, "below 2"},
-        {{"2147483648"}, false, 0, false, 0, "out of range"},
-        {{"99999999999999999999"}, false, 0, false, 0, "out of range"},
-        {{"-99999999999999999999"}, false, 0, false, 0, "out of range"},
-        {{"12", "1", "x"}, false, 0, false, 0, "too many arguments"},
-        {{"1", "1", "x"}, false, 0, false, 0, "too many arguments"},
+        {{}, true, 12, false, false, nullptr},
+        {{"50"}, true, 50, false, false, nullptr},
+        {{"2"}, true, 2, false, false, nullptr},
+        {{"1000"}, true, 1000, false, false, nullptr},
+        {{"2147483647"}, true, 2147483647, false, false, nullptr},
+        {{" 12x"}, true, 12, false, false, nullptr},
+        {{"12", "0"}, true, 12, true, false, nullptr},
+        {{"12", "00"}, true, 12, true, false, nullptr},
+        {{"12", "1"}, true, 12, true, true, nullptr},
+        {{"12", "abc"}, true, 12, true, false, nullptr},
+        // Any non-zero value is restart, also where its low 8 bits are zero.
+        {{"12", "256"}, true, 12, true, true, nullptr},
+        {{"12", "-256"}, true, 12, true, true, nullptr},
+        {{"12", "-1"}, true, 12, true, true, nullptr},
+        {{"12", "99999999999999999999"}, true, 12, true, true, nullptr},
+        // Only argument 1 can ask for help; as argument 2 it reads as 0.
+        {{"12", "--help"}, true, 12, true, false, nullptr},
+        // Arguments after the second are ignored, however many and whatever they say.
+        {{"12", "1", "x"}, true, 12, true, true, nullptr},
+        {{"50", "0", "x", "--help", "-5"}, true, 50, true, false, nullptr},
+        {{"0"}, false, 0, false, false, "below 2"},
+        {{"1"}, false, 0, false, false, "below 2"},
+        {{"-5"}, false, 0, false, false, "below 2"},
+        {{"abc"}, false, 0, false, false, "below 2"},
+        {{""}, false, 0, false, false, "below 2"},
+        {{"-h"}, false, 0, false, false, "below 2"},
+        {{"--Help"}, false, 0, false, false, "below 2"},
+        {{"2147483648"}, false, 0, false, false, "out of range"},
+        {{"99999999999999999999"}, false, 0, false, false, "out of range"},
+        {{"-99999999999999999999"}, false, 0, false, false, "out of range"},
+        {{"1", "1", "x"}, false, 0, false, false, "below 2"},
     };
     for (const ArgumentsCase& c : cases) {
         std::vector<char*> argv;
@@ -94,7 +102,8 @@ TEST(ParseDemoArguments, GoodAndBadCommandLines) {
         if (c.good) {
             EXPECT_EQ(parsed.stripWidth, c.width) << label;
             EXPECT_EQ(parsed.restartGiven, c.restartGiven) << label;
-            EXPECT_EQ(parsed.restartFlag, c.restartFlag) << label;
+            EXPECT_EQ(parsed.request, runRequest) << label;
+            EXPECT_EQ(parsed.restartOn, c.restartOn) << label;
         } else {
             std::string message = error;
             EXPECT_NE(message.find(c.messagePart), std::string::npos) << label << ": " << message;
@@ -115,6 +124,42 @@ TEST(ParseDemoArguments, LongArgumentStillGivesAWholeLine) {
     std::string message = error;
     EXPECT_NE(message.find("...\" is out of range"), std::string::npos) << message;
     EXPECT_NE(message.find("RESTART 0 (degenerate joins) or 1 (primitive restart)"), std::string::npos) << message;
+}
+
+TEST(ParseDemoArguments, HelpAndVersionAsArgumentOne) {
+    struct RequestCase {
+        std::vector<const char*> args;
+        DemoRequest request;
+    };
+    const RequestCase cases[] = {
+        {{"--help"}, helpRequest},
+        {{"--version"}, versionRequest},
+        // What follows them is not read, so it cannot make them fail.
+        {{"--help", "0"}, helpRequest},
+        {{"--version", "abc", "x"}, versionRequest},
+    };
+    for (const RequestCase& c : cases) {
+        std::vector<char*> argv = {const_cast<char*>("planet")};
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        DemoArguments parsed;
+        char error[512] = "";
+        ASSERT_EQ(parseDemoArguments(int(argv.size()), argv.data(), &parsed, error, sizeof error), 1) << c.args[0];
+        EXPECT_EQ(parsed.request, c.request) << c.args[0];
+    }
+}
+
+TEST(DemoTexts, HelpNamesUsageArgumentsAndControlsVersionIsOneLine) {
+    std::string help = demoHelpText();
+    EXPECT_EQ(help.rfind("usage: planet [WIDTH [RESTART]]\n", 0), 0u) << help;
+    for (const char* part : {"WIDTH", "RESTART", "--help", "--version", "Escape", "Space", "Up or W"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(help.back(), '\n');
+    for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LE(end - start, 79u) << "line too wide for a terminal: " << help.substr(start, end - start);
+    }
+    std::string version = demoVersionText();
+    EXPECT_EQ(version, "planet " PLANET_VERSION "\n");
 }
 
 }  // namespace

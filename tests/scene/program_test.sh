@@ -44,8 +44,24 @@ check_refused abc
 check_refused ""
 check_refused 99999999999999999999
 check_refused 2147483648
-check_refused 12 1 extra
-grep -q "too many arguments" "$scratch/err" || fail "three arguments: message does not say so"
+check_refused 1 1 extra
+
+# --help and --version: their text on stdout, nothing on stderr, status 0, and no
+# window (DISPLAY names no server, so trying to open one would end with 1).
+check_text() {
+  local label=$1 pattern=$2 status
+  DISPLAY=:4242 "$planet" "$label" extra >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "[$label] exit status $status, expected 0: $(cat "$scratch/err")"
+  [ ! -s "$scratch/err" ] || fail "[$label] unexpected stderr: $(cat "$scratch/err")"
+  grep -Eq "$pattern" "$scratch/out" || fail "[$label] stdout lacks /$pattern/: $(cat "$scratch/out")"
+}
+check_text --help "^usage: planet \[WIDTH \[RESTART\]\]$"
+grep -q "^Controls:" "$scratch/out" || fail "[--help] no controls: $(cat "$scratch/out")"
+check_text --version "^planet ${PLANET_VERSION_EXPECTED:-[0-9]+\.[0-9]+\.[0-9]+}$"
+[ "$(wc -l <"$scratch/out")" -eq 1 ] || fail "[--version] not one line: $(cat "$scratch/out")"
+# Output that cannot be written is a failure, not a silent success.
+DISPLAY=:4242 "$planet" --help >/dev/full 2>/dev/null && fail "[--help >/dev/full] exit status 0"
 
 # No display: one clear line, a non-zero status.
 DISPLAY=:4242 "$planet" >"$scratch/out" 2>"$scratch/err"
@@ -53,9 +69,11 @@ status=$?
 [ "$status" -ne 0 ] || fail "[no display] exit status 0"
 grep -q "^Error: " "$scratch/out" || fail "[no display] no error line: $(cat "$scratch/out" "$scratch/err")"
 
-# A good command line: the window appears, draws, takes Space, and Escape ends the run with 0.
-check_run() {
-  local label="$*" window="" status
+# Starts the demo with the arguments and waits for its window; fails the check and
+# returns 1 when none appears. The caller declares window.
+start_demo() {
+  local label=$1
+  shift
   "${launcher[@]}" "$planet" "$@" >"$scratch/out" 2>"$scratch/err" &
   demo_pid=$!
   wait_for_demo_window "$demo_pid"
@@ -63,8 +81,28 @@ check_run() {
     wait "$demo_pid"
     fail "[$label] no window; status $?: $(cat "$scratch/out" "$scratch/err")"
     demo_pid=""
-    return
+    return 1
   fi
+}
+
+# Presses the key (xdotool's name) that should end the demo and checks it ends with 0.
+close_demo() {
+  local label=$1 key=$2 status
+  xdotool key "$key"
+  if ! wait_for_exit "$demo_pid"; then
+    fail "[$label] still running 10 s after $key"
+    kill "$demo_pid"
+  fi
+  wait "$demo_pid"
+  status=$?
+  demo_pid=""
+  [ "$status" -eq 0 ] || fail "[$label] exit status $status after $key"
+}
+
+# A good command line: the window appears, draws, takes Space, and Escape ends the run with 0.
+check_run() {
+  local label="$*" window=""
+  start_demo "$label" "$@" || return
   # The first frame can take seconds on a loaded machine: look again until the
   # drawing shows (or 20 s pass), then give Space the same time to take effect.
   local lit unlit
@@ -84,15 +122,7 @@ check_run() {
   done
   awk -v a="$lit" -v b="$unlit" 'BEGIN { exit !(b > a) }' ||
     fail "[$label] Space did not switch to white drawing (mean $lit, then $unlit)"
-  xdotool key Escape
-  if ! wait_for_exit "$demo_pid"; then
-    fail "[$label] still running 10 s after Escape"
-    kill "$demo_pid"
-  fi
-  wait "$demo_pid"
-  status=$?
-  demo_pid=""
-  [ "$status" -eq 0 ] || fail "[$label] exit status $status after Escape"
+  close_demo "$label" Escape
   [ "${#launcher[@]}" -ne 0 ] || [ ! -s "$scratch/err" ] || fail "[$label] unexpected stderr: $(cat "$scratch/err")"
 }
 
@@ -101,12 +131,44 @@ check_run 50
 check_run 12 0
 check_run 300 abc
 
+# Keys while Alt is held are system keys: Alt+W does not move the camera (W alone does),
+# and Alt+F4 closes the demo with 0. Unlit drawing is white, so the screen's mean
+# brightness grows as the camera comes closer to the planets.
+check_system_keys() {
+  local before after_alt after_w window=""
+  start_demo "system keys" || return
+  sleep 1
+  xdotool key space
+  sleep 1
+  before=$(screen_mean)
+  xdotool keydown alt+w
+  sleep 1.5
+  xdotool keyup alt+w
+  sleep 0.5
+  after_alt=$(screen_mean)
+  awk -v a="$before" -v b="$after_alt" 'BEGIN { exit !(b < 1.1 * a) }' ||
+    fail "[system keys] Alt+W moved the camera (mean $before, then $after_alt)"
+  xdotool keydown w
+  sleep 1.5
+  xdotool keyup w
+  sleep 0.5
+  after_w=$(screen_mean)
+  awk -v a="$after_alt" -v b="$after_w" 'BEGIN { exit !(b > 1.2 * a) }' ||
+    fail "[system keys] W did not move the camera (mean $after_alt, then $after_w)"
+  close_demo "system keys" alt+F4
+}
+check_system_keys
+
 # Restart asked for where the context lacks it (Mesa hides the extension): one warning,
 # degenerate joins, a normal run.
 launcher=(env MESA_EXTENSION_OVERRIDE=-GL_NV_primitive_restart)
 check_run 12 1
 grep -q "^Warning: primitive restart was asked for" "$scratch/out" ||
   fail "[restart missing] no warning: $(cat "$scratch/out")"
+# Any non-zero RESTART asks for restart (256 too, whose low 8 bits are 0); a third argument is ignored.
+check_run 12 256 extra
+grep -q "^Warning: primitive restart was asked for" "$scratch/out" ||
+  fail "[12 256 extra] restart not asked for: $(cat "$scratch/out")"
 launcher=()
 
 # No vertex-buffer support: one error line and status 1.

@@ -50,7 +50,16 @@ check_refused() {
 check_refused 1
 check_refused abc
 check_refused 2147483648
-check_refused 12 1 extra
+check_refused 1 1 extra
+
+# --help and --version go through the same argument code: stdout, status 0, no window.
+for request in --help --version; do
+  env -u DISPLAY wine "$planet" "$request" >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "[$request] exit status $status, expected 0"
+  [ -s "$scratch/out" ] || fail "[$request] nothing on stdout: $(cat "$scratch/err")"
+done
+grep -q "^planet [0-9]" "$scratch/out" || fail "[--version] no version line: $(cat "$scratch/out")"
 
 # No display: exactly one error line on standard output, status 1.
 env -u DISPLAY wine "$planet" >"$scratch/out" 2>"$scratch/err"

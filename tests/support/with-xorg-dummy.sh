@@ -32,7 +32,7 @@ fi
 if ! command -v Xorg >/dev/null 2>&1; then
   run_without "Xorg is not installed (bash scripts/install-deps.sh test installs xserver-xorg-core)"
 fi
-if ! ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1; then
+if [ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] && [ ! -e /usr/lib64/xorg/modules/drivers/dummy_drv.so ]; then
   run_without "the dummy video driver is not installed (xserver-xorg-video-dummy)"
 fi
 

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# scripts/install-deps.sh on a machine it knows nothing about: a PATH of stub
+# commands, no apt-get. With every need present it goes on silently; a missing
+# library or an old CMake is named with its Debian, Fedora and Arch packages and
+# stops it; a missing optional tool is named and it goes on.
+#   install_deps_test.sh
+set -uo pipefail
+script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/install-deps.sh"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+# Records one failed check.
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A folder of commands: the tools the script itself uses, and stubs of the
+# commands whose presence it checks. pkg-config knows every module except those
+# in $scratch/absent-modules; cmake reports $scratch/cmake-version.
+bin=$scratch/bin
+mkdir "$bin"
+for tool in awk sort head tr id mktemp grep cat rm; do
+  ln -s "$(command -v "$tool")" "$bin/$tool"
+done
+for stub in c++ make Xvfb xdpyinfo import xdotool xauth Xorg xrandr xprop xwininfo openbox icewm weston Xwayland \
+            gnuplot; do
+  printf '#!/bin/sh\nexit 0\n' >"$bin/$stub"
+done
+printf '#!/bin/sh\n[ "$1" = --exists ] && ! grep -qx "$2" %s/absent-modules\n' "$scratch" >"$bin/pkg-config"
+printf '#!/bin/sh\necho "cmake version $(cat %s/cmake-version)"\n' "$scratch" >"$bin/cmake"
+chmod +x "$bin"/*
+: >"$scratch/absent-modules"
+echo 3.25.1 >"$scratch/cmake-version"
+
+# Runs the script with only the stub folder on PATH; sets status, out and err.
+run() {
+  env -i PATH="$bin" HOME="$scratch" "$(command -v bash)" "$script" "$@" >"$scratch/out" 2>"$scratch/err"
+  status=$?
+}
+
+# Fails unless the file has a line matching the pattern.
+expect_line() {
+  grep -Eq "$2" "$scratch/$1" || fail "$3: no line /$2/ in: $(cat "$scratch/$1")"
+}
+
+# The run purpose checks commands, pkg-config and CMake alone; the others also
+# look for files (fonts, drivers), which the tests run under Xvfb need anyway.
+run run
+[ "$status" -eq 0 ] || fail "[all present] exit status $status: $(cat "$scratch/err")"
+[ ! -s "$scratch/out" ] && [ ! -s "$scratch/err" ] || fail "[all present] output: $(cat "$scratch/out" "$scratch/err")"
+
+printf 'glew\nxrandr\n' >"$scratch/absent-modules"
+run run
+[ "$status" -eq 1 ] || fail "[GLEW missing] exit status $status, expected 1"
+expect_line err "required, not found and cannot be installed here \(apt-get is not available\)" "[GLEW missing]"
+expect_line err "^  GLEW: Debian libglew-dev, Fedora glew-devel, Arch glew$" "[GLEW missing]"
+expect_line err "^  XRandR: Debian libxrandr-dev, Fedora libXrandr-devel, Arch libxrandr$" "[GLEW missing]"
+expect_line err "apt-get install --no-install-recommends libglew-dev libxrandr-dev" "[GLEW missing]"
+: >"$scratch/absent-modules"
+
+echo 3.16.3 >"$scratch/cmake-version"
+run run
+[ "$status" -eq 1 ] || fail "[old CMake] exit status $status, expected 1"
+expect_line err "^  CMake 3.18 or later: Debian cmake" "[old CMake]"
+echo 3.18.0 >"$scratch/cmake-version"
+run run
+[ "$status" -eq 0 ] || fail "[CMake 3.18.0] exit status $status: $(cat "$scratch/err")"
+echo 3.25.1 >"$scratch/cmake-version"
+
+# A missing window manager only skips the tests that need it.
+rm "$bin/openbox"
+echo gtest >"$scratch/absent-modules"
+run run test
+[ "$status" -eq 1 ] || fail "[GoogleTest missing] exit status $status, expected 1"
+expect_line err "^  GoogleTest: Debian libgtest-dev, Fedora gtest-devel, Arch gtest$" "[GoogleTest missing]"
+expect_line err "^  openbox: Debian openbox" "[GoogleTest missing]"
+: >"$scratch/absent-modules"
+run run test
+[ "$status" -eq 0 ] || fail "[openbox missing] exit status $status: $(cat "$scratch/err")"
+expect_line err "optional, not found \(the tests that need them are skipped\)" "[openbox missing]"
+expect_line err "^  openbox: Debian openbox, Fedora openbox, Arch openbox$" "[openbox missing]"
+run run bench
+[ "$status" -eq 0 ] || fail "[bench] exit status $status: $(cat "$scratch/err")"
+
+run nothing
+[ "$status" -eq 2 ] || fail "[unknown purpose] exit status $status, expected 2"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all install-deps checks passed"

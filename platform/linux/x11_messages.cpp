@@ -17,6 +17,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "platform/linux/modes/modes.h"
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_window_records.h"
 
@@ -254,7 +255,7 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (takeMessage(messageState.posted, msg, window, filterMin, filterMax, remove)) {
         return TRUE;
     }
-    x11CheckModeWatcher();
+    modesPoll();
     // A window whose pixel format never came is made now, so it shows and gets input.
     x11RealizePendingWindows();
     pumpXEvents();

@@ -1,14 +1,21 @@
 #pragma once
 
 // Shared between the Linux platform files only: the records behind HWND and HDC
-// handles, the error trap around X requests, and the hooks between the window,
-// message, cursor and GLX files.
+// handles, and the hooks between the window, message, cursor and GLX files.
+// Declares: DeviceContextRecord, WindowRecord; x11WindowRecord,
+//   x11WindowRecordForX, x11DeviceContextRecord, x11ApplicationWindow (for the
+//   message, GDI, GLX and cursor files); x11RealizeWindow,
+//   x11RealizePendingWindows, x11RecreateWindowWithVisual (window realising, for
+//   the pixel-format and message files); x11ApplyCursorState (the cursor hook,
+//   for the window file). Includes x11_error_trap.h, which every user of these
+//   records also needs.
 
 #include <X11/Xlib.h>
 #include <GL/glew.h>
 #include <GL/glx.h>
 
 #include "platform/linux/win32_api.h"
+#include "platform/linux/x11_error_trap.h"
 
 // One device context: the window's own (CS_OWNDC-style, one per window) or the
 // root window's. A pixel format is set at most once.
@@ -73,18 +80,3 @@ bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo);
 
 // The invisible-cursor state applied to a freshly created X window.
 void x11ApplyCursorState(Window xWindow);
-
-// Begins trapping X errors: flushes earlier requests and installs a handler that
-// records the first error. Traps do not nest; an inner begin is ignored.
-void x11BeginErrorTrap(Display* display);
-
-// Ends the trap: syncs, restores the previous handler and returns the first
-// error code seen since begin (Success when none).
-int x11EndErrorTrap(Display* display);
-
-// A trap for requests that all wait for a reply, which needs no round trip of
-// its own: an error comes back in place of its request's reply, so it has
-// arrived by the time the call returns. Costs nothing per frame; an error of an
-// earlier, unsynced request would be counted here too.
-void x11BeginReplyTrap(Display* display);
-int x11EndReplyTrap(Display* display);

@@ -1,5 +1,6 @@
 # Display-mode tests, included by this folder's CMakeLists.txt.
 #   modes_unit_test        the watcher's configuration text, the close signals
+#   modes_lookup_test      where the watcher is taken from, and where not
 #   modes_no_display_test  every call without an X server
 #   modes_xvfb_test        enumeration and CDS_TEST on Xvfb (0 Hz modes)
 #   modes_xorg_test        real mode changes on Xorg with the dummy driver,
@@ -19,6 +20,11 @@ add_executable(modes_unit_test modes_unit_test.cpp)
 add_dependencies(modes_unit_test platform_test_watcher)
 target_link_libraries(modes_unit_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_unit_test COMMAND modes_unit_test)
+
+add_executable(modes_lookup_test modes_lookup_test.cpp)
+target_link_libraries(modes_lookup_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
+add_test(NAME platform_modes_lookup_test COMMAND modes_lookup_test)
+set_tests_properties(platform_modes_lookup_test PROPERTIES TIMEOUT 60)
 
 add_executable(modes_no_display_test modes_no_display_test.cpp)
 add_dependencies(modes_no_display_test platform_test_watcher)

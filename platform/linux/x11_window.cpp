@@ -1,8 +1,9 @@
 // Window classes and windows over Xlib.
 // Implements: GetModuleHandleA, RegisterClassA, CreateWindowExA, GetDesktopWindow,
 //   SetFocus, MoveWindow, GetWindowRect, GetSystemMetrics, LoadIconA,
-//   x11ReleaseWindows, x11RealizeWindow, x11RealizePendingWindows, and the
-//   record lookups of x11_window_records.h.
+//   x11ReleaseWindows, x11RealizeWindow, x11RealizePendingWindows,
+//   x11FollowWindowManager, x11TendFullScreenRenewals, and the record lookups
+//   of x11_window_records.h.
 // Leaves out: DestroyWindow and class unregistration (windows end with the
 //   process), parents and child windows, menus, icons from resources, window
 //   styles other than a borderless top-level (every window is borderless), the
@@ -46,7 +47,10 @@ struct WindowClassEntry {
 
 // Input the application sees; pointer motion is left out because the shell
 // reads the cursor by polling and re-centres it every frame.
-constexpr long windowEventMask = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+// Structure and property changes tell where the manager put the window
+// (x11FollowWindowManager).
+constexpr long windowEventMask =
+    KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask | PropertyChangeMask;
 
 struct WindowState {
     WindowClassEntry classes[maxClasses];
@@ -62,6 +66,13 @@ WindowState windowState = {};
 // connection are gone with it and their records free for reuse.
 bool isLive(const WindowRecord& record) {
     return record.inUse && record.generation == x11DisplayGeneration();
+}
+
+// Seconds of the monotonic clock since a moment.
+double secondsSince(const timespec& then) {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - then.tv_sec) + (now.tv_nsec - then.tv_nsec) / 1e9;
 }
 
 // Index of the registered class of that name, or -1.
@@ -263,27 +274,98 @@ bool readRootRectangle(Display* display, Window xWindow, int* x, int* y, int* wi
     return x11EndReplyTrap(display) == Success && read;
 }
 
-// A window the manager shows full screen but has moved off the primary monitor
-// (root rectangle x, y, width, height) is asked to be full screen again, a few
-// times at most: a manager that means to place it elsewhere is not fought.
-// Costs nothing while the window covers the monitor. True when it asked.
-bool keepFullScreen(Display* display, WindowRecord* record, int x, int y, int width, int height) {
+}  // namespace
+
+// Where the events about a window arrive (the message pump): a window the
+// manager shows full screen but has moved off the primary monitor is asked to
+// be full screen again, a few times at most, so a manager that means to place
+// it elsewhere is not fought. Nothing waits: after a renewal the next request
+// comes only once the manager has put the window back over its monitor. Why
+// the frame too: a reparenting manager moves its frame, and the window inside
+// gets no event of its own.
+void x11FollowWindowManager(const XEvent& event) {
     constexpr int maxRenewals = 3;
+    Display* display = x11Display();
+    WindowRecord* record = x11WindowRecordForX(event.xany.window);
+    for (WindowRecord& candidate : windowState.windows) {
+        if (!record && isLive(candidate) && candidate.frame != None && candidate.frame == event.xany.window) {
+            record = &candidate;
+        }
+    }
+    if (!display || !record || record->xWindow == None) {
+        return;
+    }
+    if (event.type == ReparentNotify && event.xreparent.window == record->xWindow) {
+        Window parent = event.xreparent.parent;
+        record->frame = parent == DefaultRootWindow(display) ? None : parent;
+        if (record->frame != None) {
+            x11BeginErrorTrap(display);
+            XSelectInput(display, record->frame, StructureNotifyMask);
+            x11EndErrorTrap(display);
+        }
+        return;
+    }
+    bool stateChange = event.type == PropertyNotify &&
+                       event.xproperty.atom == XInternAtom(display, "_NET_WM_STATE", False);
+    if (stateChange && record->renewal == FullScreenRenewal::dropping) {
+        x11BeginReplyTrap(display);
+        bool still = x11ShowsFullScreen(display, record->xWindow);
+        if (x11EndReplyTrap(display) != Success || !still) {
+            record->renewal = FullScreenRenewal::restoring;
+            clock_gettime(CLOCK_MONOTONIC, &record->renewalSince);
+        }
+        return;
+    }
+    if ((event.type != ConfigureNotify && !stateChange) || !record->fullScreen ||
+        record->fullScreenRenewals >= maxRenewals || record->renewal != FullScreenRenewal::none) {
+        return;
+    }
+    int x = 0, y = 0, width = 0, height = 0;
     X11Monitor primary = {};
-    if (!record->fullScreen || record->fullScreenRenewals >= maxRenewals || !x11PrimaryMonitor(false, &primary) ||
-        x11CoversMonitor(primary, x, y, width, height)) {
-        return false;
+    if (!readRootRectangle(display, record->xWindow, &x, &y, &width, &height) ||
+        !x11PrimaryMonitor(false, &primary)) {
+        return;
     }
     // The cached monitor may predate a mode change of another size: ask afresh.
-    if (!x11PrimaryMonitor(true, &primary) || x11CoversMonitor(primary, x, y, width, height)) {
-        return false;
+    bool covers = x11CoversMonitor(primary, x, y, width, height) ||
+                  (x11PrimaryMonitor(true, &primary) && x11CoversMonitor(primary, x, y, width, height));
+    if (covers || record->fullScreenRenewing) {
+        record->fullScreenRenewing = !covers;
+        return;
     }
     ++record->fullScreenRenewals;
-    x11RenewFullScreen(display, record->xWindow, primary);
-    // Waiting keeps the next frames from asking again before the manager answers.
-    x11WaitForFullScreen(display, record->xWindow, primary);
-    return true;
+    record->fullScreenRenewing = true;
+    record->renewal = FullScreenRenewal::dropping;
+    clock_gettime(CLOCK_MONOTONIC, &record->renewalSince);
+    x11DropFullScreen(display, record->xWindow);
 }
+
+// Gives the full-screen state back to windows whose renewal is due, without
+// waiting. Why the delays: a manager that gets both requests at once may
+// answer only the last, which changes nothing; and weston's passes the removal
+// on to its shell, which takes it up a little later: an add sooner than about
+// a tenth of a second after the property changed was seen lost there. A
+// removal the manager never shows is given half a second.
+void x11TendFullScreenRenewals() {
+    Display* display = nullptr;
+    for (WindowRecord& record : windowState.windows) {
+        if (!isLive(record) || record.renewal == FullScreenRenewal::none) {
+            continue;
+        }
+        double wait = record.renewal == FullScreenRenewal::dropping ? 0.5 : 0.1;
+        if (secondsSince(record.renewalSince) < wait || !(display = x11Display())) {
+            continue;
+        }
+        record.renewal = FullScreenRenewal::none;
+        X11Monitor primary = {};
+        if (x11PrimaryMonitor(false, &primary)) {
+            x11RequestFullScreen(display, record.xWindow, primary);
+            XFlush(display);
+        }
+    }
+}
+
+namespace {
 
 // The desktop record, with its root window filled in when there is a display.
 WindowRecord* desktopRecord() {
@@ -617,8 +699,8 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 }
 
 // The window's rectangle in screen coordinates (the primary monitor's corner is
-// 0, 0), as the window manager placed it. A full-screen window found off its
-// monitor is asked back onto it.
+// 0, 0), as the window manager placed it; only read (
+// x11FollowWindowManager follows the manager's moves where its events arrive).
 BOOL GetWindowRect(HWND window, RECT* rect) {
     Display* display = x11Display();
     WindowRecord* record = x11WindowRecord(window);
@@ -627,10 +709,6 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     }
     int x = 0, y = 0, width = 0, height = 0;
     if (!readRootRectangle(display, record->xWindow, &x, &y, &width, &height)) {
-        return FALSE;
-    }
-    if (keepFullScreen(display, record, x, y, width, height) &&
-        !readRootRectangle(display, record->xWindow, &x, &y, &width, &height)) {
         return FALSE;
     }
     X11Monitor primary = {};

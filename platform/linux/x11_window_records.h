@@ -6,9 +6,12 @@
 //   x11WindowRecordForX, x11DeviceContextRecord, x11ApplicationWindow (for the
 //   message, GDI, GLX and cursor files); x11RealizeWindow,
 //   x11RealizePendingWindows, x11RecreateWindowWithVisual (window realising, for
-//   the pixel-format and message files); x11ApplyCursorState (the cursor hook,
+//   the pixel-format and message files); x11FollowWindowManager, x11TendFullScreenRenewals (for the message file
+//   and the layer's poll); x11ApplyCursorState (the cursor hook,
 //   for the window file). Includes x11_error_trap.h, which every user of these
 //   records also needs.
+
+#include <ctime>
 
 #include <X11/Xlib.h>
 #include <GL/glew.h>
@@ -26,6 +29,13 @@ struct DeviceContextRecord {
     GLXWindow glxWindow;          // GLX drawable over the X window, None until set
     HGDIOBJ font;                 // the font selected with SelectObject
     HGDIOBJ brush;                // the brush selected with SelectObject
+};
+
+// Where a renewal of the full-screen state stands (x11FollowWindowManager).
+enum class FullScreenRenewal {
+    none,
+    dropping,   // the state was asked away; waiting for the manager to show it gone
+    restoring,  // gone; it is asked back a moment later (x11TendFullScreenRenewals)
 };
 
 // One window made with CreateWindowExA, or the desktop (root) window.
@@ -47,7 +57,11 @@ struct WindowRecord {
     int rootX, rootY;             // the place asked for, on the root window, while pending
     int width, height;            // and the size
     bool fullScreen;              // the window manager was asked to show it full screen
-    int fullScreenRenewals;       // times it was asked again (x11KeepFullScreen)
+    Window frame;                 // the manager's frame around it, None when not reparented
+    int fullScreenRenewals;       // times it was asked again (x11FollowWindowManager)
+    bool fullScreenRenewing;      // asked again; not yet back over its monitor
+    FullScreenRenewal renewal;    // the renewal in progress
+    timespec renewalSince;        // when it entered that step (monotonic clock)
 };
 
 // Record of a window handle, or null when the handle is not one of ours.
@@ -77,6 +91,17 @@ void x11RealizePendingWindows();
 // need one that differs from the window's), keeping its handle, name, state and
 // mapping. Returns false when the new window cannot be made.
 bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo);
+
+// Follows the window manager from the events that report what it did
+// (ReparentNotify, ConfigureNotify of the window or its frame, PropertyNotify
+// of _NET_WM_STATE): a full-screen window moved off its monitor is asked to be
+// full screen again, a few times at most. Never waits; the message pump calls
+// it for every such event, whatever window it names.
+void x11FollowWindowManager(const XEvent& event);
+
+// Sends the second half of every full-screen renewal that is due; never waits.
+// The layer's poll calls it before each look at the queue.
+void x11TendFullScreenRenewals();
 
 // The invisible-cursor state applied to a freshly created X window.
 void x11ApplyCursorState(Window xWindow);

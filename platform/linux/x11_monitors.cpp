@@ -1,5 +1,5 @@
 // The primary monitor over XRandR.
-// Implements: queryPrimaryMonitor, x11PrimaryMonitor.
+// Implements: queryPrimaryMonitor, queryPrimaryMonitorIn, x11PrimaryMonitor.
 // Leaves out: monitors that are not outputs (RandR 1.5 monitors set up by hand
 // with xrandr --setmonitor count only for the index), and noticing that
 // another client moved the outputs while the cached copy is used.
@@ -88,23 +88,31 @@ bool queryPrimaryMonitor(Display* display, X11Monitor* out) {
     if (!display || !out || x11ConnectionBroken(display)) {
         return false;
     }
+    XRRScreenResources* resources =
+        hasRandr13(display) ? XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)) : nullptr;
+    bool found = queryPrimaryMonitorIn(display, resources, out);
+    if (resources) {
+        XRRFreeScreenResources(resources);
+    }
+    return found;
+}
+
+// Finds the primary monitor among the outputs of resources the caller fetched.
+bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11Monitor* out) {
+    if (!display || !out || x11ConnectionBroken(display)) {
+        return false;
+    }
     int screen = DefaultScreen(display);
     X11Monitor whole = {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen), -1, 1, None, None};
     *out = whole;
-    if (!hasRandr13(display)) {
-        return true;
-    }
-    Window root = DefaultRootWindow(display);
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
     if (!resources) {
         return true;
     }
     X11Monitor found = whole;
-    bool lit = litOutput(display, resources, XRRGetOutputPrimary(display, root), &found);
+    bool lit = litOutput(display, resources, XRRGetOutputPrimary(display, DefaultRootWindow(display)), &found);
     for (int i = 0; !lit && i < resources->noutput; ++i) {
         lit = litOutput(display, resources, resources->outputs[i], &found);
     }
-    XRRFreeScreenResources(resources);
     if (lit) {
         countMonitors(display, &found);
         *out = found;

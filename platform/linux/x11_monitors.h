@@ -6,6 +6,7 @@
 // and changed. Knows nothing of Win32.
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 // One monitor: its place and size on the root window, and how the window
 // manager counts it.
@@ -22,6 +23,10 @@ struct X11Monitor {
 // connected output that a CRTC drives; the whole screen without RandR (1.3 or
 // later) or without any lit output. Returns false only without a display.
 bool queryPrimaryMonitor(Display* display, X11Monitor* out);
+
+// The same from screen resources the caller has fetched already (null: the
+// whole screen), so that one fetch serves a whole mode listing or change.
+bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11Monitor* out);
 
 // The primary monitor of the process's connection: asked of the server when
 // fresh is set or nothing is cached for this connection, else the cached copy

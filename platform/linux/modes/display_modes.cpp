@@ -58,6 +58,17 @@ struct OutputView {
     std::vector<RRMode> listed;
 };
 
+// The listing of the last EnumDisplaySettingsA call with index 0: as on
+// Windows, index 0 reads the modes afresh and the other indices number that
+// listing, so a whole enumeration fetches the screen's resources once.
+struct ModeListing {
+    OutputView view;
+    Display* display;          // the connection it was read on
+    unsigned long generation;  // and that connection's number
+};
+
+ModeListing modeListing = {};
+
 // Frees what openOutput fetched and clears the handles.
 void closeOutput(OutputView* view) {
     view->listed.clear();
@@ -132,16 +143,14 @@ void listModes(OutputView* view) {
     }
 }
 
-// Opens the primary monitor's output (x11_monitors.h); false without RandR 1.3
-// or without a lit output.
+// Opens the primary monitor's output (x11_monitors.h) with one fetch of the
+// screen's resources; false without RandR 1.3 or without a lit output.
 bool openOutput(Display* display, OutputView* view) {
     closeOutput(view);
-    X11Monitor primary = {};
-    if (!queryPrimaryMonitor(display, &primary) || primary.output == None) {
-        return false;
-    }
     view->resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    if (!view->resources) {
+    X11Monitor primary = {};
+    if (!view->resources || !queryPrimaryMonitorIn(display, view->resources, &primary) || primary.output == None) {
+        closeOutput(view);
         return false;
     }
     view->output = XRRGetOutputInfo(display, view->resources, primary.output);
@@ -356,19 +365,28 @@ LONG setMode(Display* display, const OutputView& view, RRMode mode) {
 
 }  // namespace
 
-// Lists the output's modes in a Windows driver's order; ENUM_CURRENT_SETTINGS
-// gives the mode shown now, ENUM_REGISTRY_SETTINGS the desktop's (saved or current).
+// Lists the output's modes in a Windows driver's order (index 0 reads them
+// afresh); ENUM_CURRENT_SETTINGS gives the mode shown now, ENUM_REGISTRY_SETTINGS
+// the desktop's (saved or current).
 BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     Display* display = x11Display();
     if (deviceName || !devMode || !display || x11ConnectionBroken(display)) {
         return FALSE;
     }
-    OutputView view = {};
-    if (!openOutput(display, &view)) {
+    bool settings = modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS;
+    OutputView current = {};
+    OutputView& view = settings ? current : modeListing.view;
+    bool listingValid = modeListing.view.resources && modeListing.display == display &&
+                        modeListing.generation == x11DisplayGeneration();
+    if ((settings || modeNum == 0 || !listingValid) && !openOutput(display, &view)) {
         return FALSE;
     }
+    if (!settings) {
+        modeListing.display = display;
+        modeListing.generation = x11DisplayGeneration();
+    }
     RRMode id = None;
-    if (modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS) {
+    if (settings) {
         id = currentModeId(display, view);
         if (modeNum == ENUM_REGISTRY_SETTINGS && modeSafetyNet.phase != ModePhase::untouched) {
             id = modeSafetyNet.desktop.crtcs[0].mode;
@@ -380,7 +398,7 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     if (info) {
         fillDevMode(display, view.output, *info, devMode);
     }
-    closeOutput(&view);
+    closeOutput(&current);
     return info ? TRUE : FALSE;
 }
 

@@ -21,7 +21,6 @@ constexpr DWORD stereoDontCare = 0x80000000u;
 
 struct PixelFormatState {
     Display* display;          // the connection the list belongs to
-    unsigned long generation;  // and its generation (see x11DisplayGeneration)
     GLXFBConfig* configs;
     int count;
 };
@@ -31,7 +30,7 @@ PixelFormatState pixelFormatState = {};
 // The stable config list of the current connection; count 0 when GLX is missing.
 const PixelFormatState& configList() {
     Display* display = x11Display();
-    if (pixelFormatState.display == display && pixelFormatState.generation == x11DisplayGeneration()) {
+    if (pixelFormatState.display == display) {
         return pixelFormatState;
     }
     if (pixelFormatState.configs) {
@@ -39,7 +38,6 @@ const PixelFormatState& configList() {
     }
     pixelFormatState = PixelFormatState{};
     pixelFormatState.display = display;
-    pixelFormatState.generation = x11DisplayGeneration();
     int errorBase = 0, eventBase = 0;
     if (!display || !glXQueryExtension(display, &errorBase, &eventBase)) {
         return pixelFormatState;

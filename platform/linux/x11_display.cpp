@@ -1,6 +1,8 @@
 // The process's one X connection, shared by every Linux platform file.
-// Implements: x11Display, x11CloseDisplay, x11DisplayGeneration.
-// Leaves out: multiple displays or screens; everything uses the default screen.
+// Implements: x11Display.
+// Leaves out: multiple displays or screens (everything uses the default
+// screen), and closing the connection: it lasts until the process ends, and
+// the server frees the windows, contexts and cursor made on it then.
 //
 // A lost connection ends the process with one line on standard error and exit
 // status 1 (Xlib's own handler prints several); the exit runs the atexit hooks,
@@ -14,8 +16,7 @@
 namespace {
 
 struct X11Connection {
-    Display* display;
-    unsigned long generation;  // connections opened so far
+    Display* display;  // open for the rest of the process once opened
 };
 
 X11Connection x11Connection = {};
@@ -34,26 +35,8 @@ Display* x11Display() {
         x11OpenStandardDescriptors();
         x11Connection.display = XOpenDisplay(nullptr);
         if (x11Connection.display) {
-            ++x11Connection.generation;
             XSetIOErrorHandler(onLostConnection);
         }
     }
     return x11Connection.display;
-}
-
-// Frees what the platform files made on the connection, newest first, then
-// closes it and clears the handle.
-void x11CloseDisplay() {
-    if (x11Connection.display) {
-        x11ReleaseContexts();
-        x11ReleaseWindows();
-        x11ReleaseCursor();
-        XCloseDisplay(x11Connection.display);
-        x11Connection.display = nullptr;
-    }
-}
-
-// Number of connections opened so far; a cache made under another number is stale.
-unsigned long x11DisplayGeneration() {
-    return x11Connection.generation;
 }

@@ -15,7 +15,6 @@ namespace {
 
 struct PrimaryCache {
     bool valid;
-    unsigned long generation;  // connection the copy was read on
     X11Monitor monitor;
 };
 
@@ -126,13 +125,12 @@ bool x11PrimaryMonitor(bool fresh, X11Monitor* out) {
     if (!display) {
         return false;
     }
-    if (fresh || !primaryCache.valid || primaryCache.generation != x11DisplayGeneration()) {
+    if (fresh || !primaryCache.valid) {
         X11Monitor monitor;
         if (!queryPrimaryMonitor(display, &monitor)) {
             return false;
         }
         primaryCache.monitor = monitor;
-        primaryCache.generation = x11DisplayGeneration();
         primaryCache.valid = true;
     }
     *out = primaryCache.monitor;

@@ -1,7 +1,7 @@
 // Window classes and windows over Xlib.
 // Implements: GetModuleHandleA, RegisterClassA, CreateWindowExA, GetDesktopWindow,
 //   SetFocus, MoveWindow, GetWindowRect, GetSystemMetrics, LoadIconA,
-//   x11ReleaseWindows, x11RealizeWindow, x11RealizePendingWindows,
+//   x11RealizeWindow, x11RealizePendingWindows,
 //   x11FollowWindowManager, x11TendFullScreenRenewals, and the record lookups
 //   of x11_window_records.h.
 // Leaves out: DestroyWindow and class unregistration (windows end with the
@@ -29,6 +29,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "platform/linux/x11_cursor.h"
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_window_manager.h"
@@ -57,15 +58,14 @@ struct WindowState {
     WindowRecord windows[maxWindows];
     WindowRecord desktop;
     int dummyInstance;  // its address is the module handle
-    unsigned long keyboardGeneration;  // connection detectable auto-repeat was set on
+    bool keyboardSet;   // detectable auto-repeat is set on the connection
 };
 
 WindowState windowState = {};
 
-// True for a window made on the current connection; windows of a closed
-// connection are gone with it and their records free for reuse.
+// True for a record that holds a window.
 bool isLive(const WindowRecord& record) {
-    return record.inUse && record.generation == x11DisplayGeneration();
+    return record.inUse;
 }
 
 // Seconds of the monotonic clock since a moment.
@@ -374,8 +374,7 @@ WindowRecord* desktopRecord() {
     desktop->inUse = true;
     desktop->dc.window = desktop;
     Display* display = x11Display();
-    if (display && (desktop->xWindow == None || desktop->generation != x11DisplayGeneration())) {
-        desktop->generation = x11DisplayGeneration();
+    if (display && desktop->xWindow == None) {
         desktop->xWindow = DefaultRootWindow(display);
         desktop->visual = DefaultVisual(display, DefaultScreen(display));
         desktop->depth = DefaultDepth(display, DefaultScreen(display));
@@ -467,14 +466,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     record->inUse = true;
-    record->generation = x11DisplayGeneration();
 
-    if (windowState.keyboardGeneration != x11DisplayGeneration()) {
+    if (!windowState.keyboardSet) {
         // A held key then repeats KeyPress alone, without the synthetic
         // KeyRelease before each repeat; the message file copes with both.
         Bool supported = False;
         XkbSetDetectableAutoRepeat(display, True, &supported);
-        windowState.keyboardGeneration = x11DisplayGeneration();
+        windowState.keyboardSet = true;
     }
     installCloseSignals();
 
@@ -503,7 +501,7 @@ bool x11RealizeWindow(WindowRecord* record, XVisualInfo* visualInfo) {
     return realizeWindow(display, record, visualInfo);
 }
 
-// Makes every waiting window of the current connection on the default visual.
+// Makes every waiting window on the default visual.
 void x11RealizePendingWindows() {
     Display* display = x11Display();
     if (!display) {
@@ -554,6 +552,7 @@ bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo) 
             x11EndErrorTrap(display);
         }
     }
+    x11ForgetCursorWindow(oldWindow);
     XDestroyWindow(display, oldWindow);
     if (oldColormap != None) {
         XFreeColormap(display, oldColormap);
@@ -620,36 +619,6 @@ HWND x11ApplicationWindow() {
 }
 
 // Destroys the windows of the closing connection, newest first: each one's GLX
-// drawable, X window and colormap. Their handles then fail cleanly.
-void x11ReleaseWindows() {
-    Display* display = x11Display();
-    if (!display) {
-        return;
-    }
-    x11BeginErrorTrap(display);
-    for (int i = maxWindows - 1; i >= 0; --i) {
-        WindowRecord& record = windowState.windows[i];
-        if (!isLive(record)) {
-            continue;
-        }
-        if (record.dc.glxWindow != None) {
-            glXDestroyWindow(display, record.dc.glxWindow);
-            record.dc.glxWindow = None;
-        }
-        if (record.xWindow != None) {
-            XDestroyWindow(display, record.xWindow);
-            record.xWindow = None;
-        }
-        if (record.colormap != None) {
-            XFreeColormap(display, record.colormap);
-            record.colormap = None;
-        }
-        record = WindowRecord{};
-    }
-    windowState.desktop = WindowRecord{};
-    x11EndErrorTrap(display);
-}
-
 // Gives a mapped window the keyboard focus; returns the window that had it
 // (null when it was none of ours), or null for a bad handle.
 HWND SetFocus(HWND window) {

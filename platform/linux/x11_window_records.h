@@ -1,15 +1,15 @@
 #pragma once
 
 // Shared between the Linux platform files only: the records behind HWND and HDC
-// handles, and the hooks between the window, message, cursor and GLX files.
-// Declares: DeviceContextRecord, WindowRecord; x11WindowRecord,
-//   x11WindowRecordForX, x11DeviceContextRecord, x11ApplicationWindow (for the
-//   message, GDI, GLX and cursor files); x11RealizeWindow,
-//   x11RealizePendingWindows, x11RecreateWindowWithVisual (window realising, for
-//   the pixel-format and message files); x11FollowWindowManager, x11TendFullScreenRenewals (for the message file
-//   and the layer's poll); x11ApplyCursorState (the cursor hook,
-//   for the window file). Includes x11_error_trap.h, which every user of these
-//   records also needs.
+// handles, and the hooks between the window file and the message, GDI and GLX files.
+// Declares: DeviceContextRecord, FullScreenRenewal, WindowRecord;
+//   x11WindowRecord, x11WindowRecordForX, x11DeviceContextRecord,
+//   x11ApplicationWindow (for the message, GDI and GLX files);
+//   x11RealizeWindow, x11RealizePendingWindows, x11RecreateWindowWithVisual
+//   (window realising, for the pixel-format file and the layer's poll);
+//   x11FollowWindowManager, x11TendFullScreenRenewals (for the message file
+//   and the layer's poll). Includes x11_error_trap.h, which every user of
+//   these records also needs.
 
 #include <ctime>
 
@@ -41,7 +41,6 @@ enum class FullScreenRenewal {
 // One window made with CreateWindowExA, or the desktop (root) window.
 struct WindowRecord {
     bool inUse;
-    unsigned long generation;  // connection it was made on (x11DisplayGeneration)
     bool isDesktop;
     Window xWindow;
     Colormap colormap;  // created for a non-default visual, else None
@@ -102,6 +101,3 @@ void x11FollowWindowManager(const XEvent& event);
 // Sends the second half of every full-screen renewal that is due; never waits.
 // The layer's poll calls it before each look at the queue.
 void x11TendFullScreenRenewals();
-
-// The invisible-cursor state applied to a freshly created X window.
-void x11ApplyCursorState(Window xWindow);

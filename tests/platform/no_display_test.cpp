@@ -15,7 +15,6 @@ namespace {
 class NoDisplayTest : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        x11CloseDisplay();
         if (GetParam()) {
             setenv("DISPLAY", GetParam(), 1);
         } else {

@@ -63,8 +63,7 @@ struct OutputView {
 // listing, so a whole enumeration fetches the screen's resources once.
 struct ModeListing {
     OutputView view;
-    Display* display;          // the connection it was read on
-    unsigned long generation;  // and that connection's number
+    Display* display;  // the connection it was read on
 };
 
 ModeListing modeListing = {};
@@ -376,14 +375,12 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     bool settings = modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS;
     OutputView current = {};
     OutputView& view = settings ? current : modeListing.view;
-    bool listingValid = modeListing.view.resources && modeListing.display == display &&
-                        modeListing.generation == x11DisplayGeneration();
+    bool listingValid = modeListing.view.resources && modeListing.display == display;
     if ((settings || modeNum == 0 || !listingValid) && !openOutput(display, &view)) {
         return FALSE;
     }
     if (!settings) {
         modeListing.display = display;
-        modeListing.generation = x11DisplayGeneration();
     }
     RRMode id = None;
     if (settings) {

@@ -19,6 +19,7 @@
 
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_layer_poll.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_window_records.h"
 
 namespace {
@@ -196,6 +197,9 @@ void pumpXEvents() {
     while (XPending(display) > 0 && messageState.input.count < queueCapacity) {
         XEvent event;
         XNextEvent(display, &event);
+        if (x11NoteMonitorEvent(&event)) {
+            continue;
+        }
         if (event.type == ConfigureNotify || event.type == PropertyNotify || event.type == ReparentNotify) {
             x11FollowWindowManager(event);
             continue;

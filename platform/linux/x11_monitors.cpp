@@ -1,8 +1,12 @@
 // The primary monitor over XRandR.
-// Implements: queryPrimaryMonitor, queryPrimaryMonitorIn, x11PrimaryMonitor.
+// Implements: queryPrimaryMonitor, queryPrimaryMonitorIn, x11PrimaryMonitor,
+//   x11NoteMonitorEvent.
 // Leaves out: monitors that are not outputs (RandR 1.5 monitors set up by hand
-// with xrandr --setmonitor count only for the index), and noticing that
-// another client moved the outputs while the cached copy is used.
+// with xrandr --setmonitor count only for the index).
+//
+// The cached copy is dropped when RandR reports a change of the screen, a CRTC
+// or an output (another client switching a monitor on or moving it, or our own
+// mode change); the message pump hands those events here.
 
 #include "platform/linux/x11_monitors.h"
 
@@ -15,6 +19,8 @@ namespace {
 
 struct PrimaryCache {
     bool valid;
+    bool watching;   // RandR's change events are selected on the root
+    int eventBase;   // RandR's first event number, once watching
     X11Monitor monitor;
 };
 
@@ -130,9 +136,28 @@ bool x11PrimaryMonitor(bool fresh, X11Monitor* out) {
         if (!queryPrimaryMonitor(display, &monitor)) {
             return false;
         }
+        if (!primaryCache.watching) {
+            int errorBase = 0;
+            primaryCache.watching = XRRQueryExtension(display, &primaryCache.eventBase, &errorBase);
+            if (primaryCache.watching) {
+                XRRSelectInput(display, DefaultRootWindow(display),
+                               RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+            }
+        }
         primaryCache.monitor = monitor;
         primaryCache.valid = true;
     }
     *out = primaryCache.monitor;
+    return true;
+}
+
+// Drops the cached copy on RandR's change events; true for those.
+bool x11NoteMonitorEvent(XEvent* event) {
+    if (!primaryCache.watching || (event->type != primaryCache.eventBase + RRScreenChangeNotify &&
+                                   event->type != primaryCache.eventBase + RRNotify)) {
+        return false;
+    }
+    XRRUpdateConfiguration(event);
+    primaryCache.valid = false;
     return true;
 }

@@ -29,6 +29,12 @@ bool queryPrimaryMonitor(Display* display, X11Monitor* out);
 bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11Monitor* out);
 
 // The primary monitor of the process's connection: asked of the server when
-// fresh is set or nothing is cached for this connection, else the cached copy
-// (for calls made every frame). False without a display.
+// fresh is set, or when nothing is cached (at first, and after RandR reported
+// a change), else the cached copy (for calls made every frame). False without
+// a display.
 bool x11PrimaryMonitor(bool fresh, X11Monitor* out);
+
+// Takes a RandR change event (the screen, a CRTC or an output changed) from
+// the message pump and drops the cached copy, so the next read asks afresh.
+// False for any other event. Never waits.
+bool x11NoteMonitorEvent(XEvent* event);

@@ -136,6 +136,34 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutChange{"off_sigkill", true, "--output DUMMY1 --off", true}),
     [](const testing::TestParamInfo<LayoutChange>& info) { return std::string(info.param.name); });
 
+// Cursor positions are the primary's, read from a cached copy every frame; the
+// copy follows RandR's change events as the message pump takes them.
+TEST_F(Safety, CursorPositionsFollowThePrimaryWhenAMonitorIsSwitchedOnLeftOfIt) {
+    auto pointerX = [&] {
+        Window root, child;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned buttons = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                      &buttons);
+        return rootX;
+    };
+    ASSERT_TRUE(SetCursorPos(10, 10));
+    ASSERT_EQ(pointerX(), 10);
+    ASSERT_TRUE(xrandr("--addmode DUMMY1 1024x768_60"));
+    ASSERT_TRUE(xrandr("--output DUMMY1 --mode 1024x768_60 --left-of DUMMY0 --output DUMMY0 --primary"));
+    ASSERT_EQ(outputState(display, "DUMMY0").x, 1024);
+    EXPECT_TRUE(waitUntil(5, [&] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        SetCursorPos(10, 10);
+        return pointerX() == 1034;
+    })) << "the pointer went to root x " << pointerX();
+    POINT point = {};
+    ASSERT_TRUE(GetCursorPos(&point));
+    EXPECT_EQ(point.x, 10);
+}
+
 // ---- A standard error whose reader has gone ---------------------------------------
 
 TEST_F(Safety, AWarningToAPipeWithoutReaderComesAfterTheRestoreAndDoesNotEndTheProgram) {

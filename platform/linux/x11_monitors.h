@@ -1,9 +1,12 @@
 #pragma once
 
-// The primary monitor of the X screen, which stands for Windows' primary
-// display: its size is the screen size the program sees, its top-left corner
-// is (0, 0) of the program's window coordinates, and only its mode is listed
-// and changed. Knows nothing of Win32.
+// The primary monitor of the X screen (x11_monitors.cpp), which stands for
+// Windows' primary display: its size is the screen size the program sees, its
+// top-left corner is (0, 0) of the program's window coordinates, and only its
+// mode is listed and changed. For the window, window-manager, cursor and
+// message files and the display-mode module; knows nothing of Win32.
+// Declares: X11Monitor; queryPrimaryMonitor, queryPrimaryMonitorIn,
+//   x11PrimaryMonitor, x11NoteMonitorEvent.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

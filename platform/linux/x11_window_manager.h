@@ -1,8 +1,12 @@
 #pragma once
 
-// Talking to the window manager: whether one runs, and asking an EWMH manager
-// for a full-screen window the way desktops expect. Shared between the Linux
-// platform files only; knows nothing of Win32.
+// Talking to the window manager (x11_window_manager.cpp): whether one runs, and
+// asking an EWMH manager for a full-screen window the way desktops expect. For
+// the window file (and its test) only; knows nothing of Win32.
+// Declares: x11WindowManagerRunning, x11EwmhManagerRunning, x11RootRectangle,
+//   x11CoversMonitor, x11DescribeFullScreen, x11RequestFullScreen,
+//   x11DropFullScreen, x11ShowsFullScreen, x11RequestActivation,
+//   x11WaitForFullScreen. Includes x11_monitors.h for X11Monitor.
 
 #include <X11/Xlib.h>
 

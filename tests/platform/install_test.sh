@@ -127,19 +127,5 @@ run_without_watcher "$prefix/bin/planet" "others than its owner can write it"
 echo "install_test: writable watcher refused ok"
 
 rm "$prefix/libexec/planet/display-mode-watcher"
-"$prefix/bin/planet" >"$prefix/out" 2>"$prefix/err" &
-program=$!
-for _ in $(seq 300); do
-  [ -s "$prefix/err" ] && break
-  sleep 0.1
-done
-sleep 0.5
-[ "$(mode)" = 1024x768_60 ] || fail "the mode changed without a watcher"
-kill -TERM "$program"
-wait "$program"
-status=$?
-program=""
-[ "$status" -eq 0 ] || fail "the program without a watcher ended with status $status"
-[ "$(wc -l <"$prefix/err")" -eq 1 ] || fail "not one line on stderr: $(cat "$prefix/err")"
-grep -q "display-mode-watcher cannot start" "$prefix/err" || fail "the line does not say why: $(cat "$prefix/err")"
+run_without_watcher "$prefix/bin/planet" "not installed"
 echo "install_test: missing watcher ok"

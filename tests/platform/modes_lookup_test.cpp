@@ -67,8 +67,8 @@ protected:
 
 TEST_P(WatcherLookup, TakesOnlyTheLaidOutPlaceThatNobodyElseCanWrite) {
     char path[4096] = "", why[1024] = "";
-    bool found = findModeWatcher((root + "/" + GetParam().program).c_str(), kLibexec, path, sizeof path, why,
-                                 sizeof why);
+    bool found = findModeWatcher((root + "/" + GetParam().program).c_str(), "bin", kLibexec, path, sizeof path,
+                                 why, sizeof why);
     if (GetParam().found) {
         ASSERT_TRUE(found) << why;
         EXPECT_EQ(std::string(path), root + "/" + GetParam().found);
@@ -145,7 +145,7 @@ TEST(WatcherLookupOwner, AWatcherOfAnotherUserIsRefused) {
     ASSERT_EQ(chmod(watcher.c_str(), 0755), 0);
     ASSERT_EQ(chown(watcher.c_str(), 65534, 65534), 0);
     char path[4096] = "", why[1024] = "";
-    EXPECT_FALSE(findModeWatcher((root + "/planet").c_str(), kLibexec, path, sizeof path, why, sizeof why));
+    EXPECT_FALSE(findModeWatcher((root + "/planet").c_str(), "bin", kLibexec, path, sizeof path, why, sizeof why));
     EXPECT_NE(std::string(why).find("its owner is another user"), std::string::npos) << why;
     std::system(("rm -rf '" + root + "'").c_str());
 }

@@ -133,12 +133,14 @@ bool spawnWatcher(Display* display, char* why, size_t size) {
     }
     self[length] = '\0';
     char path[PATH_MAX];
-#ifdef MODE_WATCHER_LIBEXEC_PATH
+#if defined(MODE_WATCHER_BIN_NAME) && defined(MODE_WATCHER_LIBEXEC_PATH)
+    const char* bin = MODE_WATCHER_BIN_NAME;
     const char* libexec = MODE_WATCHER_LIBEXEC_PATH;
 #else
+    const char* bin = nullptr;
     const char* libexec = nullptr;
 #endif
-    if (!findModeWatcher(self, libexec, path, sizeof path, why, size)) {
+    if (!findModeWatcher(self, bin, libexec, path, sizeof path, why, size)) {
         return false;
     }
     // One --restore CONFIG per CRTC of the desktop.

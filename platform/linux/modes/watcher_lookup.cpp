@@ -62,9 +62,9 @@ bool checkPlace(const char* file, char* why, size_t whySize) {
 
 }  // namespace
 
-// Tries the program's folder, then (from bin/) the install layout's libexec folder.
-bool findModeWatcher(const char* programPath, const char* libexecPath, char* path, size_t size, char* why,
-                     size_t whySize) {
+// Tries the program's folder, then (from the install layout's bin folder) its libexec folder.
+bool findModeWatcher(const char* programPath, const char* binName, const char* libexecPath, char* path, size_t size,
+                     char* why, size_t whySize) {
     char folder[PATH_MAX];
     std::snprintf(folder, sizeof folder, "%s", programPath);
     char* slash = std::strrchr(folder, '/');
@@ -74,7 +74,7 @@ bool findModeWatcher(const char* programPath, const char* libexecPath, char* pat
     }
     *slash = '\0';
     const char* name = std::strrchr(folder, '/');
-    bool inBin = name && std::strcmp(name + 1, "bin") == 0;
+    bool inBin = name && binName && *binName && std::strcmp(name + 1, binName) == 0;
     char candidate[PATH_MAX + 64];
     std::snprintf(candidate, sizeof candidate, "%s/%s", folder, kWatcherFileName);
     if (access(candidate, F_OK) != 0 && inBin && libexecPath && *libexecPath) {

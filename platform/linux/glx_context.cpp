@@ -1,6 +1,5 @@
 // OpenGL rendering contexts over GLX and the buffer swap.
-// Implements: wglCreateContext, wglMakeCurrent, wglDeleteContext, SwapBuffers,
-//   x11ReleaseContexts.
+// Implements: wglCreateContext, wglMakeCurrent, wglDeleteContext, SwapBuffers.
 // Leaves out: shared display lists between contexts (wglShareLists), layer
 //   planes, core-profile attributes, and indirect rendering preferences.
 
@@ -119,22 +118,3 @@ BOOL SwapBuffers(HDC dc) {
     return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
 }
 
-// Destroys every context of the closing connection, the current one released first.
-void x11ReleaseContexts() {
-    Display* display = x11Display();
-    if (!display) {
-        return;
-    }
-    x11BeginErrorTrap(display);
-    if (glXGetCurrentContext()) {
-        glXMakeContextCurrent(display, None, None, nullptr);
-    }
-    for (int i = maxContexts - 1; i >= 0; --i) {
-        ContextRecord& record = contextState.contexts[i];
-        if (record.inUse) {
-            glXDestroyContext(display, record.context);
-            record = ContextRecord{};
-        }
-    }
-    x11EndErrorTrap(display);
-}

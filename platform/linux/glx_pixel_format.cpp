@@ -23,7 +23,6 @@ constexpr DWORD stereoDontCare = 0x80000000u;
 
 struct PixelFormatState {
     Display* display;          // the connection the list belongs to
-    unsigned long generation;  // and its generation (see x11DisplayGeneration)
     GLXFBConfig* configs;
     int count;
 };
@@ -34,7 +33,7 @@ PixelFormatState pixelFormatState = {};
 // missing or offers no window config, which one line on standard error says.
 const PixelFormatState& configList() {
     Display* display = x11Display();
-    if (pixelFormatState.display == display && pixelFormatState.generation == x11DisplayGeneration()) {
+    if (pixelFormatState.display == display) {
         return pixelFormatState;
     }
     if (pixelFormatState.configs) {
@@ -42,7 +41,6 @@ const PixelFormatState& configList() {
     }
     pixelFormatState = PixelFormatState{};
     pixelFormatState.display = display;
-    pixelFormatState.generation = x11DisplayGeneration();
     int errorBase = 0, eventBase = 0;
     if (!display) {
         return pixelFormatState;

@@ -29,7 +29,6 @@ typedef int (*GetSwapIntervalMesaFunction)();
 
 struct SwapControlState {
     Display* display;          // the connection the flags below were read from
-    unsigned long generation;  // and its generation (see x11DisplayGeneration)
     bool hasExt;
     bool hasMesa;
     SwapIntervalExtFunction swapIntervalExt;
@@ -59,12 +58,11 @@ bool listsExtension(const char* list, const char* name) {
 // entry points of the extensions it lists.
 const SwapControlState& swapControl() {
     Display* display = x11Display();
-    if (swapControlState.display == display && swapControlState.generation == x11DisplayGeneration()) {
+    if (swapControlState.display == display) {
         return swapControlState;
     }
     swapControlState = SwapControlState{};
     swapControlState.display = display;
-    swapControlState.generation = x11DisplayGeneration();
     int errorBase = 0, eventBase = 0;
     if (!display || !glXQueryExtension(display, &errorBase, &eventBase)) {
         return swapControlState;

@@ -1,7 +1,12 @@
-// Standard descriptors 0, 1 and 2 before anything else takes their numbers.
+// Standard descriptors 0, 1 and 2 before anything else takes their numbers,
+// and writes to a stream whose reader has gone.
 // Implements: x11OpenStandardDescriptors.
-// Leaves out: streams that are open but broken (a closed pipe still raises
-//   SIGPIPE on write, as it does for any program).
+// Leaves out: reporting failed writes (a line that cannot be written is lost).
+//
+// Why SIGPIPE is ignored: a report line written to a pipe whose reader has
+// gone must not end the program before it has put the desktop's display mode
+// back; the write fails with EPIPE instead. The display-mode watcher gets the
+// default disposition back when it starts.
 //
 // Why: a program started with a standard stream closed (">&-") would get that
 // number for its X connection, and the first report line would go into the
@@ -13,6 +18,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/linux/x11_internal.h"
@@ -20,7 +26,7 @@
 namespace {
 
 // Runs at static initialisation; the value itself is not used.
-const bool standardDescriptorsAtStart = (x11OpenStandardDescriptors(), true);
+const bool standardDescriptorsAtStart = (x11OpenStandardDescriptors(), signal(SIGPIPE, SIG_IGN), true);
 
 }  // namespace
 

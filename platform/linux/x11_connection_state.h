@@ -1,7 +1,9 @@
 #pragma once
 
-// Whether an X connection can still carry requests. Kept apart because the
+// Whether an X connection can still carry requests (x11_connection_state.cpp),
+// for the monitor file and the display-mode module. Kept apart because the
 // answer needs Xlib's internal header, whose BOOL clashes with ours.
+// Declares: x11ConnectionBroken.
 
 #include <X11/Xlib.h>
 

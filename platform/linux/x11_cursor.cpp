@@ -1,6 +1,6 @@
 // The mouse cursor: visibility counter and position.
 // Implements: ShowCursor, GetCursorPos, SetCursorPos, x11ApplyCursorState,
-//   x11ReleaseCursor.
+//   x11ForgetCursorWindow.
 // Leaves out: cursor shapes (LoadCursor, SetCursor), clipping, and screens
 //   other than the default one.
 // Positions are Windows' screen coordinates: (0, 0) is the primary monitor's
@@ -8,9 +8,11 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_cursor.h"
+#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_error_trap.h"
 #include "platform/linux/x11_monitors.h"
-#include "platform/linux/x11_window_records.h"
+#include "platform/linux/win32_api.h"
 
 namespace {
 
@@ -19,7 +21,6 @@ constexpr int maxWindows = 16;
 struct CursorState {
     int displayCount;     // Win32's counter: the cursor shows while it is >= 0
     Display* display;          // the connection the invisible cursor was made on
-    unsigned long generation;  // and its generation (see x11DisplayGeneration)
     Cursor invisible;     // 1x1 empty cursor, None until first needed
     Window windows[maxWindows];  // our X windows, to apply the state to
 };
@@ -28,10 +29,9 @@ CursorState cursorState = {};
 
 // The empty cursor of the current connection, made on first use.
 Cursor invisibleCursor(Display* display) {
-    if (cursorState.display != display || cursorState.generation != x11DisplayGeneration()) {
-        // A reopened connection: the old cursor id means nothing there.
+    if (cursorState.display != display) {
+        // The first connection that works: the cursor is made on it.
         cursorState.display = display;
-        cursorState.generation = x11DisplayGeneration();
         cursorState.invisible = None;
     }
     if (cursorState.invisible == None) {
@@ -70,21 +70,26 @@ void x11ApplyCursorState(Window xWindow) {
     applyTo(display, xWindow);
 }
 
+// Frees the window's slot (the window file destroys it next).
+void x11ForgetCursorWindow(Window xWindow) {
+    for (Window& slot : cursorState.windows) {
+        if (slot == xWindow) {
+            slot = None;
+        }
+    }
+}
+
 // Counts up or down; the cursor is invisible over our windows while below 0.
 int ShowCursor(BOOL show) {
     cursorState.displayCount += show ? 1 : -1;
     Display* display = x11Display();
     if (display) {
-        // Windows recreated for another visual leave stale ids behind; errors
-        // from those are trapped and ignored.
+        // A window that another client destroyed would be an error; it is
+        // trapped and ignored.
         x11BeginErrorTrap(display);
-        for (Window& slot : cursorState.windows) {
+        for (Window slot : cursorState.windows) {
             if (slot != None) {
-                if (x11WindowRecordForX(slot)) {
-                    applyTo(display, slot);
-                } else {
-                    slot = None;
-                }
+                applyTo(display, slot);
             }
         }
         x11EndErrorTrap(display);
@@ -129,15 +134,3 @@ BOOL SetCursorPos(int x, int y) {
 }
 
 // Frees the invisible cursor of the closing connection and forgets its windows;
-// the counter itself survives, as it does on Windows.
-void x11ReleaseCursor() {
-    Display* display = x11Display();
-    if (display && cursorState.display == display && cursorState.invisible != None) {
-        XFreeCursor(display, cursorState.invisible);
-    }
-    cursorState.invisible = None;
-    cursorState.display = nullptr;
-    for (Window& slot : cursorState.windows) {
-        slot = None;
-    }
-}

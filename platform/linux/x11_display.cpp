@@ -1,12 +1,14 @@
 // The process's one X connection, shared by every Linux platform file.
-// Implements: x11Display, x11CloseDisplay, x11DisplayGeneration.
-// Leaves out: multiple displays or screens; everything uses the default screen.
+// Implements: x11Display.
+// Leaves out: multiple displays or screens (everything uses the default
+// screen), and closing the connection: it lasts until the process ends, and
+// the server frees the windows, contexts and cursor made on it then.
 //
 // The connection is tried once: a failure writes one line naming the display
-// and the cause, and later calls return null without asking again (until
-// x11CloseDisplay). A lost connection ends the process with one line on standard error and exit
-// status 1 (Xlib's own handler prints several); the exit runs the atexit hooks,
-// and the display-mode watcher puts the desktop's mode back.
+// and the cause, and later calls return null without asking again. A lost
+// connection ends the process with one line on standard error and exit status
+// 1 (Xlib's own handler prints several); the exit runs the atexit hooks, and
+// the display-mode watcher puts the desktop's mode back.
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +19,8 @@
 namespace {
 
 struct X11Connection {
-    Display* display;
-    bool tried;                // an open failed; not tried again until a close
-    unsigned long generation;  // connections opened so far
+    Display* display;  // open for the rest of the process once opened
+    bool tried;        // an open failed; never tried again
 };
 
 X11Connection x11Connection = {};
@@ -40,7 +41,6 @@ Display* x11Display() {
         x11OpenStandardDescriptors();
         x11Connection.display = XOpenDisplay(nullptr);
         if (x11Connection.display) {
-            ++x11Connection.generation;
             XSetIOErrorHandler(onLostConnection);
         } else {
             x11Connection.tried = true;
@@ -48,22 +48,4 @@ Display* x11Display() {
         }
     }
     return x11Connection.display;
-}
-
-// Frees what the platform files made on the connection, newest first, then
-// closes it and clears the handle; the next x11Display tries again.
-void x11CloseDisplay() {
-    x11Connection.tried = false;
-    if (x11Connection.display) {
-        x11ReleaseContexts();
-        x11ReleaseWindows();
-        x11ReleaseCursor();
-        XCloseDisplay(x11Connection.display);
-        x11Connection.display = nullptr;
-    }
-}
-
-// Number of connections opened so far; a cache made under another number is stale.
-unsigned long x11DisplayGeneration() {
-    return x11Connection.generation;
 }

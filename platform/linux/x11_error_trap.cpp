@@ -6,7 +6,7 @@
 // Leaves out: nesting (an inner begin is ignored and its end reports nothing),
 // I/O errors (a lost connection still ends the process, as Xlib decides).
 
-#include "platform/linux/x11_window_records.h"
+#include "platform/linux/x11_error_trap.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 // modifier (Mod1), as in every common keymap.
 //
 // Order of delivery: messages posted with PostMessageA/PostQuitMessage first,
-// then translated X input. Signal close requests (takeCloseRequest) and the
+// then translated X input. Signal close requests (x11_layer_poll.h) and the
 // window manager's WM_DELETE_WINDOW both arrive as WM_CLOSE.
 
 #include <cstring>
@@ -24,7 +24,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_layer_poll.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_window_records.h"
 
 namespace {
@@ -211,6 +213,13 @@ void pumpXEvents() {
     while (XPending(display) > 0 && messageState.input.count < queueCapacity) {
         XEvent event;
         XNextEvent(display, &event);
+        if (x11NoteMonitorEvent(&event)) {
+            continue;
+        }
+        if (event.type == ConfigureNotify || event.type == PropertyNotify || event.type == ReparentNotify) {
+            x11FollowWindowManager(event);
+            continue;
+        }
         WindowRecord* record = x11WindowRecordForX(event.xany.window);
         if (!record) {
             continue;  // a window we destroyed or never made
@@ -233,6 +242,7 @@ void pumpXEvents() {
             case FocusOut:
                 pushMessage(messageState.input, makeMessage(window, WM_KILLFOCUS, 0, 0));
                 break;
+
             default:
                 break;
         }
@@ -254,25 +264,20 @@ char characterForVirtualKey(WPARAM virtualKey) {
 
 }  // namespace
 
-// Takes one message without waiting: posted ones first, then X input. Also
-// turns a pending signal close request into WM_CLOSE for the application window.
+// Takes one message without waiting: posted ones first, then (after the
+// layer's upkeep, x11_layer_poll.h) X input.
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (!msg) {
         return FALSE;
-    }
-    if (takeCloseRequest()) {
-        HWND target = x11ApplicationWindow();
-        if (target) {
-            pushMessage(messageState.posted, makeMessage(target, WM_CLOSE, 0, 0));
-        }
     }
     bool remove = (removeFlags & PM_REMOVE) != 0;
     if (takeMessage(messageState.posted, msg, window, filterMin, filterMax, remove)) {
         return TRUE;
     }
-    x11CheckModeWatcher();
-    // A window whose pixel format never came is made now, so it shows and gets input.
-    x11RealizePendingWindows();
+    x11PollLayer();  // may post a close request
+    if (takeMessage(messageState.posted, msg, window, filterMin, filterMax, remove)) {
+        return TRUE;
+    }
     pumpXEvents();
     return takeMessage(messageState.input, msg, window, filterMin, filterMax, remove) ? TRUE : FALSE;
 }

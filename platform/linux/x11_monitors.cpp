@@ -1,8 +1,12 @@
 // The primary monitor over XRandR.
-// Implements: queryPrimaryMonitor, x11PrimaryMonitor.
+// Implements: queryPrimaryMonitor, queryPrimaryMonitorIn, x11PrimaryMonitor,
+//   x11NoteMonitorEvent.
 // Leaves out: monitors that are not outputs (RandR 1.5 monitors set up by hand
-// with xrandr --setmonitor count only for the index), and noticing that
-// another client moved the outputs while the cached copy is used.
+// with xrandr --setmonitor count only for the index).
+//
+// The cached copy is dropped when RandR reports a change of the screen, a CRTC
+// or an output (another client switching a monitor on or moving it, or our own
+// mode change); the message pump hands those events here.
 
 #include "platform/linux/x11_monitors.h"
 
@@ -15,7 +19,8 @@ namespace {
 
 struct PrimaryCache {
     bool valid;
-    unsigned long generation;  // connection the copy was read on
+    bool watching;   // RandR's change events are selected on the root
+    int eventBase;   // RandR's first event number, once watching
     X11Monitor monitor;
 };
 
@@ -88,23 +93,31 @@ bool queryPrimaryMonitor(Display* display, X11Monitor* out) {
     if (!display || !out || x11ConnectionBroken(display)) {
         return false;
     }
+    XRRScreenResources* resources =
+        hasRandr13(display) ? XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)) : nullptr;
+    bool found = queryPrimaryMonitorIn(display, resources, out);
+    if (resources) {
+        XRRFreeScreenResources(resources);
+    }
+    return found;
+}
+
+// Finds the primary monitor among the outputs of resources the caller fetched.
+bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11Monitor* out) {
+    if (!display || !out || x11ConnectionBroken(display)) {
+        return false;
+    }
     int screen = DefaultScreen(display);
     X11Monitor whole = {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen), -1, 1, None, None};
     *out = whole;
-    if (!hasRandr13(display)) {
-        return true;
-    }
-    Window root = DefaultRootWindow(display);
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
     if (!resources) {
         return true;
     }
     X11Monitor found = whole;
-    bool lit = litOutput(display, resources, XRRGetOutputPrimary(display, root), &found);
+    bool lit = litOutput(display, resources, XRRGetOutputPrimary(display, DefaultRootWindow(display)), &found);
     for (int i = 0; !lit && i < resources->noutput; ++i) {
         lit = litOutput(display, resources, resources->outputs[i], &found);
     }
-    XRRFreeScreenResources(resources);
     if (lit) {
         countMonitors(display, &found);
         *out = found;
@@ -118,15 +131,33 @@ bool x11PrimaryMonitor(bool fresh, X11Monitor* out) {
     if (!display) {
         return false;
     }
-    if (fresh || !primaryCache.valid || primaryCache.generation != x11DisplayGeneration()) {
+    if (fresh || !primaryCache.valid) {
         X11Monitor monitor;
         if (!queryPrimaryMonitor(display, &monitor)) {
             return false;
         }
+        if (!primaryCache.watching) {
+            int errorBase = 0;
+            primaryCache.watching = XRRQueryExtension(display, &primaryCache.eventBase, &errorBase);
+            if (primaryCache.watching) {
+                XRRSelectInput(display, DefaultRootWindow(display),
+                               RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+            }
+        }
         primaryCache.monitor = monitor;
-        primaryCache.generation = x11DisplayGeneration();
         primaryCache.valid = true;
     }
     *out = primaryCache.monitor;
+    return true;
+}
+
+// Drops the cached copy on RandR's change events; true for those.
+bool x11NoteMonitorEvent(XEvent* event) {
+    if (!primaryCache.watching || (event->type != primaryCache.eventBase + RRScreenChangeNotify &&
+                                   event->type != primaryCache.eventBase + RRNotify)) {
+        return false;
+    }
+    XRRUpdateConfiguration(event);
+    primaryCache.valid = false;
     return true;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
-// The primary monitor of the X screen, which stands for Windows' primary
-// display: its size is the screen size the program sees, its top-left corner
-// is (0, 0) of the program's window coordinates, and only its mode is listed
-// and changed. Knows nothing of Win32.
+// The primary monitor of the X screen (x11_monitors.cpp), which stands for
+// Windows' primary display: its size is the screen size the program sees, its
+// top-left corner is (0, 0) of the program's window coordinates, and only its
+// mode is listed and changed. For the window, window-manager, cursor and
+// message files and the display-mode module; knows nothing of Win32.
+// Declares: X11Monitor; queryPrimaryMonitor, queryPrimaryMonitorIn,
+//   x11PrimaryMonitor, x11NoteMonitorEvent.
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 // One monitor: its place and size on the root window, and how the window
 // manager counts it.
@@ -23,7 +27,17 @@ struct X11Monitor {
 // later) or without any lit output. Returns false only without a display.
 bool queryPrimaryMonitor(Display* display, X11Monitor* out);
 
+// The same from screen resources the caller has fetched already (null: the
+// whole screen), so that one fetch serves a whole mode listing or change.
+bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11Monitor* out);
+
 // The primary monitor of the process's connection: asked of the server when
-// fresh is set or nothing is cached for this connection, else the cached copy
-// (for calls made every frame). False without a display.
+// fresh is set, or when nothing is cached (at first, and after RandR reported
+// a change), else the cached copy (for calls made every frame). False without
+// a display.
 bool x11PrimaryMonitor(bool fresh, X11Monitor* out);
+
+// Takes a RandR change event (the screen, a CRTC or an output changed) from
+// the message pump and drops the cached copy, so the next read asks afresh.
+// False for any other event. Never waits.
+bool x11NoteMonitorEvent(XEvent* event);

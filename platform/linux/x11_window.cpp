@@ -1,8 +1,9 @@
 // Window classes and windows over Xlib.
 // Implements: GetModuleHandleA, RegisterClassA, CreateWindowExA, GetDesktopWindow,
 //   SetFocus, MoveWindow, GetWindowRect, GetSystemMetrics, LoadIconA,
-//   x11ReleaseWindows, x11RealizeWindow, x11RealizePendingWindows, and the
-//   record lookups of x11_window_records.h.
+//   x11RealizeWindow, x11RealizePendingWindows,
+//   x11FollowWindowManager, x11TendFullScreenRenewals, and the record lookups
+//   of x11_window_records.h.
 // Leaves out: DestroyWindow and class unregistration (windows end with the
 //   process), parents and child windows, menus, icons from resources, window
 //   styles other than a borderless top-level (every window is borderless), the
@@ -28,6 +29,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "platform/linux/x11_cursor.h"
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_window_manager.h"
@@ -46,22 +48,31 @@ struct WindowClassEntry {
 
 // Input the application sees; pointer motion is left out because the shell
 // reads the cursor by polling and re-centres it every frame.
-constexpr long windowEventMask = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+// Structure and property changes tell where the manager put the window
+// (x11FollowWindowManager).
+constexpr long windowEventMask =
+    KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask | PropertyChangeMask;
 
 struct WindowState {
     WindowClassEntry classes[maxClasses];
     WindowRecord windows[maxWindows];
     WindowRecord desktop;
     int dummyInstance;  // its address is the module handle
-    unsigned long keyboardGeneration;  // connection detectable auto-repeat was set on
+    bool keyboardSet;   // detectable auto-repeat is set on the connection
 };
 
 WindowState windowState = {};
 
-// True for a window made on the current connection; windows of a closed
-// connection are gone with it and their records free for reuse.
+// True for a record that holds a window.
 bool isLive(const WindowRecord& record) {
-    return record.inUse && record.generation == x11DisplayGeneration();
+    return record.inUse;
+}
+
+// Seconds of the monotonic clock since a moment.
+double secondsSince(const timespec& then) {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - then.tv_sec) + (now.tv_nsec - then.tv_nsec) / 1e9;
 }
 
 // Index of the registered class of that name, or -1.
@@ -263,27 +274,98 @@ bool readRootRectangle(Display* display, Window xWindow, int* x, int* y, int* wi
     return x11EndReplyTrap(display) == Success && read;
 }
 
-// A window the manager shows full screen but has moved off the primary monitor
-// (root rectangle x, y, width, height) is asked to be full screen again, a few
-// times at most: a manager that means to place it elsewhere is not fought.
-// Costs nothing while the window covers the monitor. True when it asked.
-bool keepFullScreen(Display* display, WindowRecord* record, int x, int y, int width, int height) {
+}  // namespace
+
+// Where the events about a window arrive (the message pump): a window the
+// manager shows full screen but has moved off the primary monitor is asked to
+// be full screen again, a few times at most, so a manager that means to place
+// it elsewhere is not fought. Nothing waits: after a renewal the next request
+// comes only once the manager has put the window back over its monitor. Why
+// the frame too: a reparenting manager moves its frame, and the window inside
+// gets no event of its own.
+void x11FollowWindowManager(const XEvent& event) {
     constexpr int maxRenewals = 3;
+    Display* display = x11Display();
+    WindowRecord* record = x11WindowRecordForX(event.xany.window);
+    for (WindowRecord& candidate : windowState.windows) {
+        if (!record && isLive(candidate) && candidate.frame != None && candidate.frame == event.xany.window) {
+            record = &candidate;
+        }
+    }
+    if (!display || !record || record->xWindow == None) {
+        return;
+    }
+    if (event.type == ReparentNotify && event.xreparent.window == record->xWindow) {
+        Window parent = event.xreparent.parent;
+        record->frame = parent == DefaultRootWindow(display) ? None : parent;
+        if (record->frame != None) {
+            x11BeginErrorTrap(display);
+            XSelectInput(display, record->frame, StructureNotifyMask);
+            x11EndErrorTrap(display);
+        }
+        return;
+    }
+    bool stateChange = event.type == PropertyNotify &&
+                       event.xproperty.atom == XInternAtom(display, "_NET_WM_STATE", False);
+    if (stateChange && record->renewal == FullScreenRenewal::dropping) {
+        x11BeginReplyTrap(display);
+        bool still = x11ShowsFullScreen(display, record->xWindow);
+        if (x11EndReplyTrap(display) != Success || !still) {
+            record->renewal = FullScreenRenewal::restoring;
+            clock_gettime(CLOCK_MONOTONIC, &record->renewalSince);
+        }
+        return;
+    }
+    if ((event.type != ConfigureNotify && !stateChange) || !record->fullScreen ||
+        record->fullScreenRenewals >= maxRenewals || record->renewal != FullScreenRenewal::none) {
+        return;
+    }
+    int x = 0, y = 0, width = 0, height = 0;
     X11Monitor primary = {};
-    if (!record->fullScreen || record->fullScreenRenewals >= maxRenewals || !x11PrimaryMonitor(false, &primary) ||
-        x11CoversMonitor(primary, x, y, width, height)) {
-        return false;
+    if (!readRootRectangle(display, record->xWindow, &x, &y, &width, &height) ||
+        !x11PrimaryMonitor(false, &primary)) {
+        return;
     }
     // The cached monitor may predate a mode change of another size: ask afresh.
-    if (!x11PrimaryMonitor(true, &primary) || x11CoversMonitor(primary, x, y, width, height)) {
-        return false;
+    bool covers = x11CoversMonitor(primary, x, y, width, height) ||
+                  (x11PrimaryMonitor(true, &primary) && x11CoversMonitor(primary, x, y, width, height));
+    if (covers || record->fullScreenRenewing) {
+        record->fullScreenRenewing = !covers;
+        return;
     }
     ++record->fullScreenRenewals;
-    x11RenewFullScreen(display, record->xWindow, primary);
-    // Waiting keeps the next frames from asking again before the manager answers.
-    x11WaitForFullScreen(display, record->xWindow, primary);
-    return true;
+    record->fullScreenRenewing = true;
+    record->renewal = FullScreenRenewal::dropping;
+    clock_gettime(CLOCK_MONOTONIC, &record->renewalSince);
+    x11DropFullScreen(display, record->xWindow);
 }
+
+// Gives the full-screen state back to windows whose renewal is due, without
+// waiting. Why the delays: a manager that gets both requests at once may
+// answer only the last, which changes nothing; and weston's passes the removal
+// on to its shell, which takes it up a little later: an add sooner than about
+// a tenth of a second after the property changed was seen lost there. A
+// removal the manager never shows is given half a second.
+void x11TendFullScreenRenewals() {
+    Display* display = nullptr;
+    for (WindowRecord& record : windowState.windows) {
+        if (!isLive(record) || record.renewal == FullScreenRenewal::none) {
+            continue;
+        }
+        double wait = record.renewal == FullScreenRenewal::dropping ? 0.5 : 0.1;
+        if (secondsSince(record.renewalSince) < wait || !(display = x11Display())) {
+            continue;
+        }
+        record.renewal = FullScreenRenewal::none;
+        X11Monitor primary = {};
+        if (x11PrimaryMonitor(false, &primary)) {
+            x11RequestFullScreen(display, record.xWindow, primary);
+            XFlush(display);
+        }
+    }
+}
+
+namespace {
 
 // The desktop record, with its root window filled in when there is a display.
 WindowRecord* desktopRecord() {
@@ -292,8 +374,7 @@ WindowRecord* desktopRecord() {
     desktop->inUse = true;
     desktop->dc.window = desktop;
     Display* display = x11Display();
-    if (display && (desktop->xWindow == None || desktop->generation != x11DisplayGeneration())) {
-        desktop->generation = x11DisplayGeneration();
+    if (display && desktop->xWindow == None) {
         desktop->xWindow = DefaultRootWindow(display);
         desktop->visual = DefaultVisual(display, DefaultScreen(display));
         desktop->depth = DefaultDepth(display, DefaultScreen(display));
@@ -385,14 +466,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     record->inUse = true;
-    record->generation = x11DisplayGeneration();
 
-    if (windowState.keyboardGeneration != x11DisplayGeneration()) {
+    if (!windowState.keyboardSet) {
         // A held key then repeats KeyPress alone, without the synthetic
         // KeyRelease before each repeat; the message file copes with both.
         Bool supported = False;
         XkbSetDetectableAutoRepeat(display, True, &supported);
-        windowState.keyboardGeneration = x11DisplayGeneration();
+        windowState.keyboardSet = true;
     }
     installCloseSignals();
 
@@ -421,7 +501,7 @@ bool x11RealizeWindow(WindowRecord* record, XVisualInfo* visualInfo) {
     return realizeWindow(display, record, visualInfo);
 }
 
-// Makes every waiting window of the current connection on the default visual.
+// Makes every waiting window on the default visual.
 void x11RealizePendingWindows() {
     Display* display = x11Display();
     if (!display) {
@@ -472,6 +552,7 @@ bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo) 
             x11EndErrorTrap(display);
         }
     }
+    x11ForgetCursorWindow(oldWindow);
     XDestroyWindow(display, oldWindow);
     if (oldColormap != None) {
         XFreeColormap(display, oldColormap);
@@ -538,36 +619,6 @@ HWND x11ApplicationWindow() {
 }
 
 // Destroys the windows of the closing connection, newest first: each one's GLX
-// drawable, X window and colormap. Their handles then fail cleanly.
-void x11ReleaseWindows() {
-    Display* display = x11Display();
-    if (!display) {
-        return;
-    }
-    x11BeginErrorTrap(display);
-    for (int i = maxWindows - 1; i >= 0; --i) {
-        WindowRecord& record = windowState.windows[i];
-        if (!isLive(record)) {
-            continue;
-        }
-        if (record.dc.glxWindow != None) {
-            glXDestroyWindow(display, record.dc.glxWindow);
-            record.dc.glxWindow = None;
-        }
-        if (record.xWindow != None) {
-            XDestroyWindow(display, record.xWindow);
-            record.xWindow = None;
-        }
-        if (record.colormap != None) {
-            XFreeColormap(display, record.colormap);
-            record.colormap = None;
-        }
-        record = WindowRecord{};
-    }
-    windowState.desktop = WindowRecord{};
-    x11EndErrorTrap(display);
-}
-
 // Gives a mapped window the keyboard focus; returns the window that had it
 // (null when it was none of ours), or null for a bad handle.
 HWND SetFocus(HWND window) {
@@ -617,8 +668,8 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 }
 
 // The window's rectangle in screen coordinates (the primary monitor's corner is
-// 0, 0), as the window manager placed it. A full-screen window found off its
-// monitor is asked back onto it.
+// 0, 0), as the window manager placed it; only read (
+// x11FollowWindowManager follows the manager's moves where its events arrive).
 BOOL GetWindowRect(HWND window, RECT* rect) {
     Display* display = x11Display();
     WindowRecord* record = x11WindowRecord(window);
@@ -627,10 +678,6 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     }
     int x = 0, y = 0, width = 0, height = 0;
     if (!readRootRectangle(display, record->xWindow, &x, &y, &width, &height)) {
-        return FALSE;
-    }
-    if (keepFullScreen(display, record, x, y, width, height) &&
-        !readRootRectangle(display, record->xWindow, &x, &y, &width, &height)) {
         return FALSE;
     }
     X11Monitor primary = {};

@@ -1,7 +1,8 @@
 // The window manager: detection and the EWMH full-screen requests.
 // Implements: x11WindowManagerRunning, x11EwmhManagerRunning, x11RootRectangle,
 //   x11CoversMonitor, x11DescribeFullScreen, x11RequestFullScreen,
-//   x11RenewFullScreen, x11RequestActivation, x11WaitForFullScreen.
+//   x11DropFullScreen, x11ShowsFullScreen, x11RequestActivation,
+//   x11WaitForFullScreen.
 // Leaves out: every other EWMH state and hint (maximised, sticky, struts,
 //   window types, user time), the older Gnome and KDE full-screen hints, and
 //   managers that are not EWMH ones (those get no full-screen request; the
@@ -158,28 +159,17 @@ void x11RequestFullScreen(Display* display, Window xWindow, const X11Monitor& mo
     XFlush(display);
 }
 
-// Takes the full-screen state away and asks for it again.
-void x11RenewFullScreen(Display* display, Window xWindow, const X11Monitor& monitor) {
+// Takes the full-screen state away; x11RequestFullScreen gives it back.
+void x11DropFullScreen(Display* display, Window xWindow) {
     Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     const long state[5] = {stateRemove, static_cast<long>(fullScreen), 0, sourceApplication, 0};
     sendToRoot(display, xWindow, "_NET_WM_STATE", state);
     XFlush(display);
-    // Why the waits: a manager that gets both requests at once may answer only
-    // the last, which changes nothing; and weston's passes the removal on to
-    // its shell, which takes it up a little later: an add sooner than about a
-    // tenth of a second after the property changed was seen lost there.
-    for (int tries = 0; tries < 500; ++tries) {
-        x11BeginReplyTrap(display);
-        bool still = hasState(display, xWindow, fullScreen);
-        if (x11EndReplyTrap(display) != Success || !still) {
-            break;
-        }
-        timespec pause = {0, 1000000};
-        nanosleep(&pause, nullptr);
-    }
-    timespec settle = {0, 100000000};
-    nanosleep(&settle, nullptr);
-    x11RequestFullScreen(display, xWindow, monitor);
+}
+
+// Whether _NET_WM_STATE holds the full-screen state.
+bool x11ShowsFullScreen(Display* display, Window xWindow) {
+    return hasState(display, xWindow, XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
 }
 
 // _NET_ACTIVE_WINDOW from an application, without a user time.

@@ -1,8 +1,12 @@
 #pragma once
 
-// Talking to the window manager: whether one runs, and asking an EWMH manager
-// for a full-screen window the way desktops expect. Shared between the Linux
-// platform files only; knows nothing of Win32.
+// Talking to the window manager (x11_window_manager.cpp): whether one runs, and
+// asking an EWMH manager for a full-screen window the way desktops expect. For
+// the window file (and its test) only; knows nothing of Win32.
+// Declares: x11WindowManagerRunning, x11EwmhManagerRunning, x11RootRectangle,
+//   x11CoversMonitor, x11DescribeFullScreen, x11RequestFullScreen,
+//   x11DropFullScreen, x11ShowsFullScreen, x11RequestActivation,
+//   x11WaitForFullScreen. Includes x11_monitors.h for X11Monitor.
 
 #include <X11/Xlib.h>
 
@@ -32,11 +36,16 @@ void x11DescribeFullScreen(Display* display, Window xWindow, const X11Monitor& m
 // form a manager reads once it manages the window.
 void x11RequestFullScreen(Display* display, Window xWindow, const X11Monitor& monitor);
 
-// Asks again for a window the manager shows full screen but no longer over
-// its monitor: the state is taken away and given back, which makes the manager
-// place it anew. Why: weston's X window manager moves a full-screen window
-// below its panel when the hidden cursor is first warped over it.
-void x11RenewFullScreen(Display* display, Window xWindow, const X11Monitor& monitor);
+// Asks the manager to take the full-screen state away from a mapped window.
+// Renewing the state (away, then back with x11RequestFullScreen) makes the
+// manager place the window anew. Why: weston's X window manager moves a
+// full-screen window below its panel when the hidden cursor is first warped
+// over it.
+void x11DropFullScreen(Display* display, Window xWindow);
+
+// True when the window's _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN. X
+// protocol errors are the caller's to trap (a reply trap is enough).
+bool x11ShowsFullScreen(Display* display, Window xWindow);
 
 // Asks the manager to activate (raise and focus) a mapped window, as an
 // application does for its own new window.

@@ -1,14 +1,24 @@
 #pragma once
 
 // Shared between the Linux platform files only: the records behind HWND and HDC
-// handles, the error trap around X requests, and the hooks between the window,
-// message, cursor and GLX files.
+// handles, and the hooks between the window file and the message, GDI and GLX files.
+// Declares: DeviceContextRecord, FullScreenRenewal, WindowRecord;
+//   x11WindowRecord, x11WindowRecordForX, x11DeviceContextRecord,
+//   x11ApplicationWindow (for the message, GDI and GLX files);
+//   x11RealizeWindow, x11RealizePendingWindows, x11RecreateWindowWithVisual
+//   (window realising, for the pixel-format file and the layer's poll);
+//   x11FollowWindowManager, x11TendFullScreenRenewals (for the message file
+//   and the layer's poll). Includes x11_error_trap.h, which every user of
+//   these records also needs.
+
+#include <ctime>
 
 #include <X11/Xlib.h>
 #include <GL/glew.h>
 #include <GL/glx.h>
 
 #include "platform/linux/win32_api.h"
+#include "platform/linux/x11_error_trap.h"
 
 // One device context: the window's own (CS_OWNDC-style, one per window) or the
 // root window's. A pixel format is set at most once.
@@ -21,10 +31,16 @@ struct DeviceContextRecord {
     HGDIOBJ brush;                // the brush selected with SelectObject
 };
 
+// Where a renewal of the full-screen state stands (x11FollowWindowManager).
+enum class FullScreenRenewal {
+    none,
+    dropping,   // the state was asked away; waiting for the manager to show it gone
+    restoring,  // gone; it is asked back a moment later (x11TendFullScreenRenewals)
+};
+
 // One window made with CreateWindowExA, or the desktop (root) window.
 struct WindowRecord {
     bool inUse;
-    unsigned long generation;  // connection it was made on (x11DisplayGeneration)
     bool isDesktop;
     Window xWindow;
     Colormap colormap;  // created for a non-default visual, else None
@@ -40,7 +56,11 @@ struct WindowRecord {
     int rootX, rootY;             // the place asked for, on the root window, while pending
     int width, height;            // and the size
     bool fullScreen;              // the window manager was asked to show it full screen
-    int fullScreenRenewals;       // times it was asked again (x11KeepFullScreen)
+    Window frame;                 // the manager's frame around it, None when not reparented
+    int fullScreenRenewals;       // times it was asked again (x11FollowWindowManager)
+    bool fullScreenRenewing;      // asked again; not yet back over its monitor
+    FullScreenRenewal renewal;    // the renewal in progress
+    timespec renewalSince;        // when it entered that step (monotonic clock)
 };
 
 // Record of a window handle, or null when the handle is not one of ours.
@@ -71,20 +91,13 @@ void x11RealizePendingWindows();
 // mapping. Returns false when the new window cannot be made.
 bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo);
 
-// The invisible-cursor state applied to a freshly created X window.
-void x11ApplyCursorState(Window xWindow);
+// Follows the window manager from the events that report what it did
+// (ReparentNotify, ConfigureNotify of the window or its frame, PropertyNotify
+// of _NET_WM_STATE): a full-screen window moved off its monitor is asked to be
+// full screen again, a few times at most. Never waits; the message pump calls
+// it for every such event, whatever window it names.
+void x11FollowWindowManager(const XEvent& event);
 
-// Begins trapping X errors: flushes earlier requests and installs a handler that
-// records the first error. Traps do not nest; an inner begin is ignored.
-void x11BeginErrorTrap(Display* display);
-
-// Ends the trap: syncs, restores the previous handler and returns the first
-// error code seen since begin (Success when none).
-int x11EndErrorTrap(Display* display);
-
-// A trap for requests that all wait for a reply, which needs no round trip of
-// its own: an error comes back in place of its request's reply, so it has
-// arrived by the time the call returns. Costs nothing per frame; an error of an
-// earlier, unsynced request would be counted here too.
-void x11BeginReplyTrap(Display* display);
-int x11EndReplyTrap(Display* display);
+// Sends the second half of every full-screen renewal that is due; never waits.
+// The layer's poll calls it before each look at the queue.
+void x11TendFullScreenRenewals();

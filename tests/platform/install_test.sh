@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # cmake --install lays the program out the GNU way (bin/planet,
-# libexec/display-mode-watcher) and the installed program finds its watcher
-# relative to itself: under Xorg with the dummy driver it switches to 100 Hz
-# with the installed watcher, and killed, the watcher puts 60 Hz back. With the
-# watcher taken away it says why in one line and stays at 60 Hz.
+# libexec/planet/display-mode-watcher) and the installed program finds its
+# watcher relative to itself: under Xorg with the dummy driver it switches to
+# 100 Hz with the installed watcher, and killed, the watcher puts 60 Hz back.
+# With the watcher taken away it says why in one line and stays at 60 Hz. A
+# watcher in a place others can write, or where the program does not look, is
+# never run.
 #   install_test.sh BUILD_DIR     (run under tests/support/with-xorg-dummy.sh)
 set -u
 build=$1
@@ -25,7 +27,7 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 [ -x "$prefix/bin/planet" ] || fail "no bin/planet"
-[ -x "$prefix/libexec/display-mode-watcher" ] || fail "no libexec/display-mode-watcher"
+[ -x "$prefix/libexec/planet/display-mode-watcher" ] || fail "no libexec/planet/display-mode-watcher"
 [ ! -e "$prefix/bin/display-mode-watcher" ] || fail "the watcher is in bin/"
 [ -f "$prefix/share/man/man6/planet.6" ] || fail "no share/man/man6/planet.6"
 grep -q '^\.TH PLANET 6 .*"planet [0-9]' "$prefix/share/man/man6/planet.6" || fail "the manual page has no version"
@@ -60,7 +62,7 @@ cd "$prefix"  # not the build tree
 program=$!
 wait_for_mode 1024x768_100 300 || fail "the installed program did not switch to 100 Hz: $(cat "$prefix/err")"
 case "$(watcher_of "$program")" in
-  "$prefix/bin/../libexec/display-mode-watcher "*) ;;
+  "$prefix/libexec/planet/display-mode-watcher "*) ;;
   *) fail "not the installed watcher: $(watcher_of "$program")" ;;
 esac
 kill -9 "$program"
@@ -70,20 +72,63 @@ wait_for_mode 1024x768_60 50 || fail "60 Hz did not come back after SIGKILL"
 [ ! -s "$prefix/err" ] || fail "unexpected lines on stderr: $(cat "$prefix/err")"
 echo "install_test: installed watcher ok"
 
-rm "$prefix/libexec/display-mode-watcher"
-"$prefix/bin/planet" >"$prefix/out" 2>"$prefix/err" &
-program=$!
-for _ in $(seq 300); do
-  [ -s "$prefix/err" ] && break
-  sleep 0.1
-done
-sleep 0.5
-[ "$(mode)" = 1024x768_60 ] || fail "the mode changed without a watcher"
-kill -TERM "$program"
-wait "$program"
-status=$?
-program=""
-[ "$status" -eq 0 ] || fail "the program without a watcher ended with status $status"
-[ "$(wc -l <"$prefix/err")" -eq 1 ] || fail "not one line on stderr: $(cat "$prefix/err")"
-grep -q "display-mode-watcher cannot start" "$prefix/err" || fail "the line does not say why: $(cat "$prefix/err")"
+# Starts program $1, waits for its first line on stderr and ends it with
+# SIGTERM; fails unless it stayed at 60 Hz, ended with status 0 and wrote one
+# line that says $2.
+run_without_watcher() {
+  "$1" >"$prefix/out" 2>"$prefix/err" &
+  program=$!
+  for _ in $(seq 300); do
+    [ -s "$prefix/err" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  [ "$(mode)" = 1024x768_60 ] || fail "the mode changed without a watcher ($1)"
+  kill -TERM "$program"
+  wait "$program"
+  status=$?
+  program=""
+  [ "$status" -eq 0 ] || fail "the program without a watcher ended with status $status ($1)"
+  [ "$(wc -l <"$prefix/err")" -eq 1 ] || fail "not one line on stderr: $(cat "$prefix/err")"
+  grep -q "display-mode-watcher cannot start" "$prefix/err" || fail "the line does not say why: $(cat "$prefix/err")"
+  grep -q -- "$2" "$prefix/err" || fail "the line does not say '$2': $(cat "$prefix/err")"
+}
+
+# A planted watcher records that it ran.
+plant() {
+  mkdir -p "$(dirname "$1")"
+  printf '#!/bin/sh\ntouch "%s"\n' "$prefix/planted-ran" >"$1"
+  chmod 755 "$1"
+}
+
+# Where the watcher used to be installed is not looked at.
+mv "$prefix/libexec/planet/display-mode-watcher" "$prefix/watcher"
+plant "$prefix/libexec/display-mode-watcher"
+run_without_watcher "$prefix/bin/planet" "not installed"
+[ ! -e "$prefix/planted-ran" ] || fail "a watcher outside libexec/planet/ ran"
+echo "install_test: old place not used ok"
+
+# The program copied alone into a folder of a world-writable folder does not
+# take the folder's libexec/.
+shared="$prefix/shared"
+mkdir -p "$shared/demo"
+chmod 777 "$shared"
+cp "$prefix/bin/planet" "$shared/demo/planet"
+plant "$shared/libexec/display-mode-watcher"
+plant "$shared/libexec/planet/display-mode-watcher"
+run_without_watcher "$shared/demo/planet" "not installed"
+[ ! -e "$prefix/planted-ran" ] || fail "a watcher from the world-writable folder ran"
+# Nor the watcher next to it there: others could have put it there.
+cp "$prefix/watcher" "$shared/demo/display-mode-watcher"
+run_without_watcher "$shared/demo/planet" "others than its owner can write the folder $shared"
+echo "install_test: writable places refused ok"
+
+# A watcher file that others can write is refused too.
+mv "$prefix/watcher" "$prefix/libexec/planet/display-mode-watcher"
+chmod 777 "$prefix/libexec/planet/display-mode-watcher"
+run_without_watcher "$prefix/bin/planet" "others than its owner can write it"
+echo "install_test: writable watcher refused ok"
+
+rm "$prefix/libexec/planet/display-mode-watcher"
+run_without_watcher "$prefix/bin/planet" "not installed"
 echo "install_test: missing watcher ok"

@@ -1,5 +1,6 @@
 # Display-mode tests, included by this folder's CMakeLists.txt.
 #   modes_unit_test        the watcher's configuration text, the close signals
+#   modes_lookup_test      where the watcher is taken from, and where not
 #   modes_no_display_test  every call without an X server
 #   modes_xvfb_test        enumeration and CDS_TEST on Xvfb (0 Hz modes)
 #   modes_xorg_test        real mode changes on Xorg with the dummy driver,
@@ -8,6 +9,10 @@
 #                          monitors, a server that prefers 120 Hz, closed
 #                          streams, a watcher that cannot start or dies,
 #                          ignored signals, the server going away
+#   modes_safety_test      monitors switched on or off while the program
+#                          runs, a standard error without reader, watchers
+#                          that never say ready, end at once or say ready and
+#                          end, the server going away while the watcher connects
 set(MODES_WITH_XORG_DUMMY ${CMAKE_SOURCE_DIR}/tests/support/with-xorg-dummy.sh)
 set(MODES_XORG_CONFIG ${CMAKE_CURRENT_SOURCE_DIR}/modes_xorg_dummy.conf)
 
@@ -15,6 +20,11 @@ add_executable(modes_unit_test modes_unit_test.cpp)
 add_dependencies(modes_unit_test platform_test_watcher)
 target_link_libraries(modes_unit_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_unit_test COMMAND modes_unit_test)
+
+add_executable(modes_lookup_test modes_lookup_test.cpp)
+target_link_libraries(modes_lookup_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
+add_test(NAME platform_modes_lookup_test COMMAND modes_lookup_test)
+set_tests_properties(platform_modes_lookup_test PROPERTIES TIMEOUT 60)
 
 add_executable(modes_no_display_test modes_no_display_test.cpp)
 add_dependencies(modes_no_display_test platform_test_watcher)
@@ -82,6 +92,21 @@ if(TARGET modes_shell_child)
     $<TARGET_FILE:modes_desktop_test> --gtest_filter=*ServerThatGoesAway*)
   set_tests_properties(platform_modes_desktop_test platform_modes_preferred_120_test platform_modes_server_end_test
     PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77)
+endif()
+
+if(TARGET modes_shell_child)
+  add_executable(modes_safety_test modes_safety_test.cpp)
+  add_dependencies(modes_safety_test platform_test_watcher modes_shell_child)
+  target_link_libraries(modes_safety_test PRIVATE platform_linux GTest::gtest GTest::gtest_main
+    ${X11_XTest_LIB} ${X11_Xrandr_LIB})
+  target_compile_definitions(modes_safety_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
+  # The server-end case stops its server, so it has one of its own.
+  add_test(NAME platform_modes_safety_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
+    $<TARGET_FILE:modes_safety_test> --gtest_filter=-*ServerThatGoesAway*)
+  add_test(NAME platform_modes_safety_server_end_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
+    $<TARGET_FILE:modes_safety_test> --gtest_filter=*ServerThatGoesAway*)
+  set_tests_properties(platform_modes_safety_test platform_modes_safety_server_end_test
+    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes)
 endif()
 
 # The installed layout, and the installed program finding its watcher.

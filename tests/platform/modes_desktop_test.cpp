@@ -24,44 +24,6 @@
 
 namespace {
 
-// One output as the server shows it.
-struct OutputState {
-    std::string mode;  // the mode's name, empty when the output is off
-    int x, y;
-    bool primary;
-};
-
-OutputState outputState(Display* display, const char* name) {
-    OutputState state = {"", 0, 0, false};
-    Window root = DefaultRootWindow(display);
-    XRRScreenResources* resources = XRRGetScreenResources(display, root);
-    RROutput primary = XRRGetOutputPrimary(display, root);
-    for (int i = 0; resources && i < resources->noutput; ++i) {
-        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
-        if (output && std::strcmp(output->name, name) == 0) {
-            state.primary = resources->outputs[i] == primary;
-            XRRCrtcInfo* crtc = output->crtc ? XRRGetCrtcInfo(display, resources, output->crtc) : nullptr;
-            for (int j = 0; crtc && j < resources->nmode; ++j) {
-                if (resources->modes[j].id == crtc->mode) {
-                    state.mode = resources->modes[j].name;
-                    state.x = crtc->x;
-                    state.y = crtc->y;
-                }
-            }
-            if (crtc) {
-                XRRFreeCrtcInfo(crtc);
-            }
-        }
-        if (output) {
-            XRRFreeOutputInfo(output);
-        }
-    }
-    if (resources) {
-        XRRFreeScreenResources(resources);
-    }
-    return state;
-}
-
 // The root geometry of the mapped top-level window named "test", the shell's.
 bool shellWindowGeometry(Display* display, int* x, int* y, unsigned* width, unsigned* height) {
     Window root, parent, *children = nullptr;
@@ -91,57 +53,11 @@ bool shellWindowGeometry(Display* display, int* x, int* y, unsigned* width, unsi
     return found;
 }
 
-// Runs one xrandr command line; true when it succeeded.
-bool xrandr(const std::string& arguments) {
-    return std::system(("xrandr " + arguments).c_str()) == 0;
-}
-
-// The shell's full-screen request, as the ready line reports it.
-std::string readyLine(unsigned rate) {
-    return "ready 1024x768 " + std::to_string(rate) + " Hz at 0,0-1024,768";
-}
-
 // The screen size the server shows now.
 void screenSize(Display* display, int* width, int* height) {
     ServerState state = serverState(display);
     *width = state.screenWidth;
     *height = state.screenHeight;
-}
-
-// The shell child with a copy of the watcher in a folder of its own, so that a
-// test can take the watcher away.
-struct PrivateCopy {
-    std::string folder;
-    std::string program;
-    std::string watcher;
-};
-
-bool copyFile(const std::string& from, const std::string& to) {
-    std::string command = "cp '" + from + "' '" + to + "'";
-    return std::system(command.c_str()) == 0;
-}
-
-PrivateCopy privateCopy() {
-    char pattern[] = "/tmp/modes-desktop.XXXXXX";
-    PrivateCopy copy;
-    if (!mkdtemp(pattern)) {
-        return copy;
-    }
-    copy.folder = pattern;
-    std::string source = MODES_SHELL_CHILD_PATH;
-    std::string sourceFolder = source.substr(0, source.rfind('/'));
-    copy.program = copy.folder + "/modes_shell_child";
-    copy.watcher = copy.folder + "/display-mode-watcher";
-    if (!copyFile(source, copy.program) || !copyFile(sourceFolder + "/display-mode-watcher", copy.watcher)) {
-        copy.folder.clear();
-    }
-    return copy;
-}
-
-void removeCopy(const PrivateCopy& copy) {
-    if (!copy.folder.empty()) {
-        std::system(("rm -rf '" + copy.folder + "'").c_str());
-    }
 }
 
 class Desktop : public testing::Test {

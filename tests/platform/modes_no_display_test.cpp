@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/modes/modes.h"
 #include "platform/linux/x11_internal.h"
 #include "platform/win32.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/x11_crtc_config.h"
+#include "platform/linux/modes/crtc_config.h"
 #include "platform/linux/x11_internal.h"
 
 namespace {

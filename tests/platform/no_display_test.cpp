@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -16,7 +17,6 @@ namespace {
 class NoDisplayTest : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        x11CloseDisplay();
         if (GetParam()) {
             setenv("DISPLAY", GetParam(), 1);
         } else {
@@ -64,21 +64,23 @@ TEST_P(NoDisplayTest, WindowAndGlCallsFail) {
 }
 
 TEST_P(NoDisplayTest, ConnectionIsTriedOnceWithOneLineNamingDisplayAndCause) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(x11Display(), nullptr);
-    EXPECT_EQ(x11Display(), nullptr);
-    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 0);
-    std::string output = testing::internal::GetCapturedStderr();
     std::string expected = GetParam() ? "Error: cannot open the X display \"" + std::string(GetParam()) +
                                             "\": no X server answers there\n"
                                       : "Error: cannot open an X display: DISPLAY is not set (for example DISPLAY=:0)\n";
-    EXPECT_EQ(output, expected) << "one try, one line";
-
-    // Closing lets the next call try again (and say so again).
-    x11CloseDisplay();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(x11Display(), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+    // The connection is tried once per process, and the other cases of this
+    // program have tried it already: the first try is watched in a fresh
+    // process (the thread-safe style starts the program again for the case).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testing::internal::CaptureStderr();
+            bool failed = x11Display() == nullptr && x11Display() == nullptr && GetSystemMetrics(SM_CXSCREEN) == 0;
+            std::string output = testing::internal::GetCapturedStderr();
+            std::fputs(output.c_str(), stderr);
+            std::exit(failed && output == expected ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << "one try, one line: " << expected;
 }
 
 TEST_P(NoDisplayTest, PostedMessagesStillArrive) {

@@ -1,6 +1,5 @@
 // Display modes of the primary monitor's output over XRandR.
-// Implements: EnumDisplaySettingsA, ChangeDisplaySettingsA, restoreDesktopMode,
-//   x11CheckModeWatcher.
+// Implements: EnumDisplaySettingsA, ChangeDisplaySettingsA.
 // Leaves out: named devices (only the primary monitor of x11_monitors.h is
 // listed and changed; every other output keeps its mode and place), depths
 // other than the default visual's, rotated sizes (a mode reports its own
@@ -12,16 +11,10 @@
 // all), each such key once, the first in XRandR's order standing for its
 // duplicates.
 //
-// A change is temporary as on Windows: the desktop's configuration is saved
-// before the first change and comes back on every end of the process. Orderly
-// ends restore it in tear-down, with an atexit hook as a second line; for ends
-// no code of ours sees (SIGKILL, a crash, abort, a lost X connection) the
-// display-mode-watcher program puts it back once this process has gone. No
-// change is made unless the watcher runs and is armed: where it cannot start,
-// CDS_TEST and the change fail with one line on standard error that says why.
-// One watcher serves the whole process (posix_mode_watcher.h); the message
-// pump asks after it, and one that ended while our mode is in effect is
-// replaced, or the desktop's mode put back when no new one starts.
+// A change is temporary as on Windows; the safety net that puts the desktop
+// back on every end of the process is mode_lifecycle.cpp. No change is made
+// unless its watcher runs and is armed: where it cannot start, CDS_TEST and
+// the change fail, and one line on standard error says why.
 //
 // CDS_TEST answers as the change would as far as the server can tell without
 // a change: the mode is the output's, the screen size it needs is within the
@@ -41,28 +34,20 @@
 
 #include <X11/extensions/Xrandr.h>
 
-#include "platform/linux/posix_mode_watcher.h"
+#include "platform/linux/modes/crtc_config.h"
+#include "platform/linux/modes/mode_lifecycle.h"
+#include "platform/linux/modes/modes.h"
 #include "platform/linux/x11_connection_state.h"
-#include "platform/linux/x11_crtc_config.h"
-#include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_error_trap.h"
 #include "platform/linux/x11_monitors.h"
-#include "platform/linux/x11_window_records.h"
+#include "platform/linux/win32_api.h"
 
 namespace {
 
 // dmReserved2 holds this when dmReserved1 holds the XRandR mode id that this
 // file filled in; nothing else reads those two fields.
 constexpr DWORD kModeIdTag = 0x52524d31;  // "RRM1"
-
-struct DisplayModeState {
-    bool desktopSaved;       // desktop holds the configuration before our first change
-    bool changed;            // a change of ours may be in effect
-    bool exitHookInstalled;  // restoreAtExit is registered with atexit
-    bool watcherReasonGiven; // the line saying why the watcher cannot start was printed
-    DesktopConfig desktop;   // crtcs[0] is the primary's CRTC
-};
-
-DisplayModeState displayModes = {};
 
 // The output whose modes are listed and changed, with the server's records
 // and its modes in the order they are numbered.
@@ -72,6 +57,16 @@ struct OutputView {
     RROutput id;
     std::vector<RRMode> listed;
 };
+
+// The listing of the last EnumDisplaySettingsA call with index 0: as on
+// Windows, index 0 reads the modes afresh and the other indices number that
+// listing, so a whole enumeration fetches the screen's resources once.
+struct ModeListing {
+    OutputView view;
+    Display* display;  // the connection it was read on
+};
+
+ModeListing modeListing = {};
 
 // Frees what openOutput fetched and clears the handles.
 void closeOutput(OutputView* view) {
@@ -147,16 +142,14 @@ void listModes(OutputView* view) {
     }
 }
 
-// Opens the primary monitor's output (x11_monitors.h); false without RandR 1.3
-// or without a lit output.
+// Opens the primary monitor's output (x11_monitors.h) with one fetch of the
+// screen's resources; false without RandR 1.3 or without a lit output.
 bool openOutput(Display* display, OutputView* view) {
     closeOutput(view);
-    X11Monitor primary = {};
-    if (!queryPrimaryMonitor(display, &primary) || primary.output == None) {
-        return false;
-    }
     view->resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    if (!view->resources) {
+    X11Monitor primary = {};
+    if (!view->resources || !queryPrimaryMonitorIn(display, view->resources, &primary) || primary.output == None) {
+        closeOutput(view);
         return false;
     }
     view->output = XRRGetOutputInfo(display, view->resources, primary.output);
@@ -262,45 +255,6 @@ RRMode findRequestedMode(Display* display, const OutputView& view, const DEVMODE
     return firstFit;
 }
 
-// The atexit line of defence: exit() without tear-down still restores.
-void restoreAtExit() {
-    restoreDesktopMode();
-}
-
-// Saves the desktop's configuration once, before anything of ours can change
-// it: the output's CRTC, then every other lit one.
-bool saveDesktop(Display* display, const OutputView& view) {
-    if (!displayModes.desktopSaved) {
-        if (!readDesktopConfig(display, view.resources, view.output->crtc, &displayModes.desktop)) {
-            return false;
-        }
-        displayModes.desktopSaved = true;
-    }
-    // Another output became primary since the desktop was saved; changing it
-    // would leave two CRTCs to put back.
-    return view.output->crtc == displayModes.desktop.crtcs[0].crtc;
-}
-
-// Makes sure a watcher runs, and is armed when a change is to follow. The first
-// time it cannot start, one line says why.
-bool ensureWatcher(Display* display, bool arm) {
-    modeWatcherLost();  // one that has gone is reaped here and started anew below
-    if (modeWatcherRunning() && (!arm || modeWatcherArmed() || modeWatcherTell('C'))) {
-        return true;
-    }
-    char why[256];
-    if (!modeWatcherRunning() && modeWatcherStart(display, displayModes.desktop, arm || displayModes.changed, why,
-                                                  sizeof why)) {
-        return true;
-    }
-    if (!displayModes.watcherReasonGiven) {
-        std::fprintf(stderr, "Warning: the display mode is not changed: display-mode-watcher cannot start (%s)\n",
-                     why);
-        displayModes.watcherReasonGiven = true;
-    }
-    return false;
-}
-
 // The configuration a mode change asks for: the CRTC keeps its place, and the
 // screen becomes just large enough for it and every other lit CRTC.
 bool buildTarget(Display* display, const OutputView& view, RRMode mode, CrtcConfig* target) {
@@ -327,7 +281,7 @@ bool buildTarget(Display* display, const OutputView& view, RRMode mode, CrtcConf
         }
     }
     // Keep the desktop's dots per millimetre.
-    const CrtcConfig& desktop = displayModes.desktop.crtcs[0];
+    const CrtcConfig& desktop = modeSafetyNet.desktop.crtcs[0];
     target->screenWidthMm = desktop.screenWidthMm > 0 ? desktop.screenWidthMm * width / desktop.screenWidth : 0;
     target->screenHeightMm = desktop.screenHeightMm > 0 ? desktop.screenHeightMm * height / desktop.screenHeight : 0;
     target->screenWidth = width;
@@ -353,7 +307,7 @@ bool crtcCanDrive(Display* display, const OutputView& view) {
 // target is what the server shows now.
 LONG checkChange(Display* display, const OutputView& view, RRMode mode, CrtcConfig* target, bool* already) {
     *already = false;
-    if (!saveDesktop(display, view) || !buildTarget(display, view, mode, target)) {
+    if (!modesSaveDesktop(display, view.resources, view.output->crtc) || !buildTarget(display, view, mode, target)) {
         return DISP_CHANGE_FAILED;
     }
     CrtcConfig now;
@@ -381,7 +335,7 @@ LONG testMode(Display* display, const OutputView& view, RRMode mode) {
     if (result != DISP_CHANGE_SUCCESSFUL || already) {
         return result;
     }
-    return ensureWatcher(display, false) ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
+    return modesGuard(display, false) ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
 }
 
 // Sets a mode on the output, saving the desktop first; returns a DISP_CHANGE code.
@@ -394,13 +348,10 @@ LONG setMode(Display* display, const OutputView& view, RRMode mode) {
     }
     // Both safety nets go up before the first request, so no end of the
     // process after this point can leave the mode changed.
-    if (!displayModes.exitHookInstalled) {
-        displayModes.exitHookInstalled = std::atexit(restoreAtExit) == 0;
-    }
-    if (!ensureWatcher(display, true)) {
+    if (!modesGuard(display, true)) {
         return DISP_CHANGE_FAILED;
     }
-    displayModes.changed = true;
+    modesMarkChanged();
     x11BeginErrorTrap(display);
     bool applied = applyCrtcConfig(display, view.resources, target);
     int error = x11EndErrorTrap(display);
@@ -413,22 +364,29 @@ LONG setMode(Display* display, const OutputView& view, RRMode mode) {
 
 }  // namespace
 
-// Lists the output's modes in a Windows driver's order; ENUM_CURRENT_SETTINGS
-// gives the mode shown now, ENUM_REGISTRY_SETTINGS the desktop's (saved or current).
+// Lists the output's modes in a Windows driver's order (index 0 reads them
+// afresh); ENUM_CURRENT_SETTINGS gives the mode shown now, ENUM_REGISTRY_SETTINGS
+// the desktop's (saved or current).
 BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     Display* display = x11Display();
     if (deviceName || !devMode || !display || x11ConnectionBroken(display)) {
         return FALSE;
     }
-    OutputView view = {};
-    if (!openOutput(display, &view)) {
+    bool settings = modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS;
+    OutputView current = {};
+    OutputView& view = settings ? current : modeListing.view;
+    bool listingValid = modeListing.view.resources && modeListing.display == display;
+    if ((settings || modeNum == 0 || !listingValid) && !openOutput(display, &view)) {
         return FALSE;
     }
+    if (!settings) {
+        modeListing.display = display;
+    }
     RRMode id = None;
-    if (modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS) {
+    if (settings) {
         id = currentModeId(display, view);
-        if (modeNum == ENUM_REGISTRY_SETTINGS && displayModes.desktopSaved) {
-            id = displayModes.desktop.crtcs[0].mode;
+        if (modeNum == ENUM_REGISTRY_SETTINGS && modeSafetyNet.phase != ModePhase::untouched) {
+            id = modeSafetyNet.desktop.crtcs[0].mode;
         }
     } else if (modeNum < view.listed.size()) {
         id = view.listed[modeNum];
@@ -437,7 +395,7 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     if (info) {
         fillDevMode(display, view.output, *info, devMode);
     }
-    closeOutput(&view);
+    closeOutput(&current);
     return info ? TRUE : FALSE;
 }
 
@@ -467,50 +425,4 @@ LONG ChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags) {
     }
     closeOutput(&view);
     return result;
-}
-
-// Puts the saved desktop configuration back (every CRTC that differs, and the
-// screen size) if a change of ours may be in effect, then disarms the watcher. A failure leaves the watcher armed, so it
-// tries once more after we are gone.
-void restoreDesktopMode() {
-    if (!displayModes.changed) {
-        return;
-    }
-    Display* display = x11Display();
-    if (!display || x11ConnectionBroken(display)) {
-        // Nothing more can be sent; the watcher restores once we have gone.
-        displayModes.changed = false;
-        return;
-    }
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    bool restored = false;
-    if (resources) {
-        x11BeginErrorTrap(display);
-        restored = restoreDesktopConfig(display, resources, displayModes.desktop);
-        restored = x11EndErrorTrap(display) == Success && restored;
-        XRRFreeScreenResources(resources);
-    }
-    displayModes.changed = false;
-    if (!restored) {
-        std::fprintf(stderr, "Error: could not restore the desktop's display mode\n");
-        return;
-    }
-    modeWatcherTell('R');
-}
-
-// Called from the message pump: a watcher that ended while our mode is in
-// effect is replaced at once, or the desktop's mode is put back.
-void x11CheckModeWatcher() {
-    if (!modeWatcherLost() || !displayModes.changed) {
-        return;  // a watcher that ended while nothing was changed starts anew with the next change
-    }
-    Display* display = x11Display();
-    char why[256] = "the X connection is closed";
-    if (display && !x11ConnectionBroken(display) &&
-        modeWatcherStart(display, displayModes.desktop, true, why, sizeof why)) {
-        return;
-    }
-    std::fprintf(stderr, "Warning: display-mode-watcher ended and cannot start again (%s); the desktop's display "
-                 "mode is put back\n", why);
-    restoreDesktopMode();
 }

@@ -5,7 +5,10 @@
 // Leaves out: panning and transforms; error trapping (the callers own their
 // error handlers).
 
-#include "platform/linux/x11_crtc_config.h"
+#include "platform/linux/modes/crtc_config.h"
+
+#include <algorithm>
+#include <vector>
 
 #include <cerrno>
 #include <cstdio>
@@ -193,16 +196,102 @@ bool readDesktopConfig(Display* display, XRRScreenResources* resources, RRCrtc f
     return true;
 }
 
-// Applies each CRTC that differs; the first also sets the screen size back,
-// so the others, which fitted the desktop's screen, fit again.
-bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const DesktopConfig& desktop) {
-    bool restored = true;
-    for (int i = 0; i < desktop.count; ++i) {
-        CrtcConfig now;
-        if (readCrtcConfig(display, resources, desktop.crtcs[i].crtc, &now) && sameCrtcConfig(now, desktop.crtcs[i])) {
-            continue;
+namespace {
+
+// The size a CRTC covers on the screen with a mode and rotation; false when
+// the mode is not one of the screen's.
+bool crtcExtent(const XRRScreenResources* resources, RRMode mode, Rotation rotation, int* width, int* height) {
+    for (int i = 0; i < resources->nmode; ++i) {
+        if (resources->modes[i].id == mode) {
+            bool sideways = (rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
+            *width = static_cast<int>(sideways ? resources->modes[i].height : resources->modes[i].width);
+            *height = static_cast<int>(sideways ? resources->modes[i].width : resources->modes[i].height);
+            return true;
         }
-        restored = applyCrtcConfig(display, resources, desktop.crtcs[i]) && restored;
+    }
+    return false;
+}
+
+// The desktop's CRTC of that id, or null.
+const CrtcConfig* desktopCrtc(const DesktopConfig& desktop, RRCrtc crtc) {
+    for (int i = 0; i < desktop.count; ++i) {
+        if (desktop.crtcs[i].crtc == crtc) {
+            return &desktop.crtcs[i];
+        }
+    }
+    return nullptr;
+}
+
+// Sets the screen size with the desktop's dots per millimetre.
+void setScreenSize(Display* display, const CrtcConfig& desktop, int width, int height) {
+    int widthMm = desktop.screenWidthMm > 0 ? desktop.screenWidthMm * width / desktop.screenWidth : 0;
+    int heightMm = desktop.screenHeightMm > 0 ? desktop.screenHeightMm * height / desktop.screenHeight : 0;
+    XRRSetScreenSize(display, DefaultRootWindow(display), width, height, widthMm > 0 ? widthMm : millimetresFor(width),
+                     heightMm > 0 ? heightMm : millimetresFor(height));
+}
+
+}  // namespace
+
+// Puts back what our changes touched. Where the same CRTCs are lit as on the
+// desktop, each comes back whole and the screen to the desktop's size. Where a
+// monitor was switched on or off meanwhile, the user has laid the screen out
+// anew: the desktop's CRTCs that are still lit get their mode and rotation
+// back at their present place, every other CRTC stays as it is, and the
+// screen becomes just large enough for them all. Why grow first and shrink
+// last: at every step each CRTC must fit inside the screen.
+bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const DesktopConfig& desktop) {
+    std::vector<CrtcConfig> lit;
+    for (int i = 0; i < resources->ncrtc; ++i) {
+        CrtcConfig now;
+        if (readCrtcConfig(display, resources, resources->crtcs[i], &now) && now.mode != None) {
+            lit.push_back(now);
+        }
+    }
+    bool sameLayout = static_cast<int>(lit.size()) == desktop.count;
+    for (const CrtcConfig& now : lit) {
+        sameLayout = sameLayout && desktopCrtc(desktop, now.crtc) != nullptr;
+    }
+    const CrtcConfig& first = desktop.crtcs[0];
+    int finalWidth = first.screenWidth, finalHeight = first.screenHeight;
+    if (!sameLayout) {
+        finalWidth = finalHeight = 0;
+    }
+    bool restored = true;
+    std::vector<CrtcConfig> targets;
+    for (const CrtcConfig& now : lit) {
+        const CrtcConfig* saved = desktopCrtc(desktop, now.crtc);
+        CrtcConfig target = saved ? *saved : now;
+        if (!sameLayout) {
+            target.x = now.x;
+            target.y = now.y;
+            int width = 0, height = 0;
+            if (!crtcExtent(resources, target.mode, target.rotation, &width, &height)) {
+                restored = false;
+                target = now;  // its mode has gone: it stays as it is
+                crtcExtent(resources, now.mode, now.rotation, &width, &height);
+            }
+            finalWidth = std::max(finalWidth, target.x + width);
+            finalHeight = std::max(finalHeight, target.y + height);
+        }
+        if (target.mode != now.mode || target.x != now.x || target.y != now.y || target.rotation != now.rotation) {
+            targets.push_back(target);
+        }
+    }
+    int width = 0, height = 0;
+    if (!readScreenSize(display, &width, &height) || finalWidth <= 0 || finalHeight <= 0) {
+        return false;
+    }
+    int roomWidth = std::max(width, finalWidth), roomHeight = std::max(height, finalHeight);
+    if (roomWidth != width || roomHeight != height) {
+        setScreenSize(display, first, roomWidth, roomHeight);
+    }
+    for (const CrtcConfig& target : targets) {
+        Status status = XRRSetCrtcConfig(display, resources, target.crtc, CurrentTime, target.x, target.y, target.mode,
+                                         target.rotation, const_cast<RROutput*>(target.outputs), target.outputCount);
+        restored = status == RRSetConfigSuccess && restored;
+    }
+    if (roomWidth != finalWidth || roomHeight != finalHeight) {
+        setScreenSize(display, first, finalWidth, finalHeight);
     }
     return restored;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-// Shared by the display-mode file and the mode watcher program: one CRTC's
-// configuration together with the screen size around it, read from and applied
-// to the X server, and carried on the watcher's command line; and the desktop
-// as a whole, the changed CRTC first and every other lit one after it.
-// Knows nothing of Win32 and nothing of the rest of the layer, so the watcher
-// can be built from this file alone.
+// The CRTC library, linked by the Linux layer and by the display-mode watcher.
+// Declares: CrtcConfig (one CRTC's configuration together with the screen size
+// around it) with its read, compare, apply and command-line text form, and
+// DesktopConfig (the desktop as a whole, the changed CRTC first and every
+// other lit one after it) with its read and restore.
+// Knows nothing of Win32 and nothing of the rest of the layer.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -59,7 +59,10 @@ struct DesktopConfig {
 // be read or there are more CRTCs than a DesktopConfig holds.
 bool readDesktopConfig(Display* display, XRRScreenResources* resources, RRCrtc first, DesktopConfig* desktop);
 
-// Puts back every CRTC of the desktop that differs from it now, the first one
-// with the screen size. X protocol errors are the caller's to trap. False when
-// the server refused one.
+// Puts back what a mode change of ours touched. With the same CRTCs lit as on
+// the desktop: every CRTC that differs, and the desktop's screen size. With a
+// monitor switched on or off since: the desktop's CRTCs that are still lit get
+// their mode and rotation back where they are now, the others stay, and the
+// screen fits them all. X protocol errors are the caller's to trap. False when
+// the server refused a request.
 bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const DesktopConfig& desktop);

@@ -2,19 +2,19 @@
 // that changed it has gone without doing so itself (SIGKILL, a crash, abort, a
 // lost X connection).
 //
-//   display-mode-watcher --display NAME --parent PID --fd N --restore CONFIG...
-//
-// Each CONFIG is one CRTC of the desktop in the form of x11_crtc_config.h, the
-// one the program changes first (it carries the desktop's screen size), then
-// the other lit ones; --restore may be given up to eight times.
-// Once it has its X connection it writes one byte, 'A', so the parent knows
-// that it can restore. The parent holds the only other end of the socket on fd
-// N and writes one byte per state change: 'R' after it restored the mode itself, 'C' when it
-// changed it again. End-of-file on the socket, or the parent-death signal with
-// a new parent id, means the parent is gone; if the last state was 'C' (the
-// state at start), the configuration is put back when it differs. The watcher
-// also exits when its own X connection breaks. It speaks (on the standard
-// error it shares with the program) only when a restore fails.
+// The command line, the bytes and the exit statuses are in watcher_protocol.h.
+// Once it has its X connection it writes kWatcherReady, so the parent knows
+// that it can restore. The parent holds the only other end of the socket and
+// writes one byte per state change: kWatcherDisarm after it restored the mode
+// itself, kWatcherArm when it changed it again, kWatcherArmQuiet when its own
+// restore failed and it said so. End-of-file on the socket, or the
+// parent-death signal with a new parent id, means the parent is gone; if the
+// last state was armed (the state at start), the desktop is put back where it
+// differs (crtc_config.h says what is put back). The watcher also exits when
+// its own X connection breaks. It speaks (on the standard error it shares with
+// the program) only when a restore fails that nobody has reported yet, and for
+// a malformed command line; every other cause is its exit status, which the
+// program reports.
 
 #include <poll.h>
 #include <signal.h>
@@ -30,7 +30,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "platform/linux/x11_crtc_config.h"
+#include "platform/linux/modes/crtc_config.h"
+#include "platform/linux/modes/watcher_protocol.h"
 
 namespace {
 
@@ -40,15 +41,16 @@ struct WatcherState {
     int socket;
     DesktopConfig desktop;
     bool armed;
+    bool quiet;  // a failed restore has been reported by the program already
     int firstError;
     volatile sig_atomic_t parentSignal;
 };
 
 WatcherState watcher = {};
 
-// Prints one line on stderr, prefixed with the program's name.
+// Prints one line on stderr, prefixed with the watcher's name.
 void say(const char* text) {
-    std::fprintf(stderr, "display-mode-watcher: %s\n", text);
+    std::fprintf(stderr, "%s: %s\n", kWatcherFileName, text);
 }
 
 // Set by the parent-death signal; the main loop checks the parent id.
@@ -76,18 +78,18 @@ bool parseArguments(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const char* value = argv[i + 1];
         char* end = nullptr;
-        if (std::strcmp(argv[i], "--display") == 0) {
+        if (std::strcmp(argv[i], kWatcherDisplayOption) == 0) {
             watcher.displayName = value;
             haveDisplay = true;
-        } else if (std::strcmp(argv[i], "--parent") == 0) {
+        } else if (std::strcmp(argv[i], kWatcherParentOption) == 0) {
             long pid = std::strtol(value, &end, 10);
             haveParent = *value && *end == '\0' && pid > 1;
             watcher.parent = static_cast<pid_t>(pid);
-        } else if (std::strcmp(argv[i], "--fd") == 0) {
+        } else if (std::strcmp(argv[i], kWatcherSocketOption) == 0) {
             long fd = std::strtol(value, &end, 10);
             haveSocket = *value && *end == '\0' && fd >= 0 && fd < 1024;
             watcher.socket = static_cast<int>(fd);
-        } else if (std::strcmp(argv[i], "--restore") == 0) {
+        } else if (std::strcmp(argv[i], kWatcherRestoreOption) == 0) {
             if (watcher.desktop.count == kMaxDesktopCrtcs ||
                 !parseCrtcConfig(value, &watcher.desktop.crtcs[watcher.desktop.count])) {
                 return false;
@@ -125,8 +127,9 @@ void waitForParent(Display* display) {
                 return;
             }
             for (ssize_t i = 0; i < count; ++i) {
-                if (states[i] == 'C' || states[i] == 'R') {
-                    watcher.armed = states[i] == 'C';
+                if (states[i] == kWatcherArm || states[i] == kWatcherDisarm || states[i] == kWatcherArmQuiet) {
+                    watcher.armed = states[i] != kWatcherDisarm;
+                    watcher.quiet = states[i] == kWatcherArmQuiet;
                 }
             }
         }
@@ -145,18 +148,22 @@ void waitForParent(Display* display) {
 int restoreDesktop(Display* display) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     if (!resources) {
-        say("cannot read the screen's resources");
-        return 1;
+        if (!watcher.quiet) {
+            say("cannot read the screen's resources");
+        }
+        return kWatcherExitRestoreFailed;
     }
     XSync(display, False);
     watcher.firstError = Success;
     bool restored = restoreDesktopConfig(display, resources, watcher.desktop);
     XSync(display, False);
-    int status = 0;
+    int status = kWatcherExitRestored;
     // Silent when it worked: the program's own end says what happened.
     if (!restored || watcher.firstError != Success) {
-        say("could not restore the desktop's display mode");
-        status = 1;
+        if (!watcher.quiet) {
+            say("could not restore the desktop's display mode");
+        }
+        status = kWatcherExitRestoreFailed;
     }
     XRRFreeScreenResources(resources);
     return status;
@@ -167,8 +174,9 @@ int restoreDesktop(Display* display) {
 // Sets up the watch, waits, restores, exits.
 int main(int argc, char** argv) {
     if (!parseArguments(argc, argv)) {
-        say("usage: display-mode-watcher --display NAME --parent PID --fd N --restore CONFIG...");
-        return 2;
+        std::fprintf(stderr, "%s: usage: %s %s NAME %s PID %s N %s CONFIG...\n", kWatcherFileName, kWatcherFileName,
+                     kWatcherDisplayOption, kWatcherParentOption, kWatcherSocketOption, kWatcherRestoreOption);
+        return kWatcherExitUsage;
     }
     watcher.armed = true;
     // Why: a watcher that outlives its program must not keep a directory busy.
@@ -190,13 +198,12 @@ int main(int argc, char** argv) {
 
     Display* display = XOpenDisplay(watcher.displayName);
     if (!display) {
-        say("cannot open the display");
-        return 1;
+        return kWatcherExitNoDisplay;  // the program names the cause
     }
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
     // Ready: a parent that has gone already is noticed in the wait below.
-    char ready = 'A';
+    char ready = kWatcherReady;
     ssize_t sent = send(watcher.socket, &ready, 1, MSG_NOSIGNAL);
     (void)sent;
 

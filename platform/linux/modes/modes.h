@@ -1,0 +1,14 @@
+#pragma once
+
+// The display-mode safety net, as the rest of the Linux layer uses it (the
+// Win32 mode calls themselves are declared in win32_api.h).
+// Declares: restoreDesktopMode, modesPoll.
+
+// Puts the desktop's display mode back if this process changed it. Safe to call
+// more than once; does nothing when the mode was never changed.
+void restoreDesktopMode();
+
+// Looks after the display-mode watcher without waiting: one that ended while
+// our mode is in effect is started again (a few times at most), or the
+// desktop's mode is put back with one warning. PeekMessageA calls it.
+void modesPoll();

@@ -1,0 +1,18 @@
+#pragma once
+
+// Private to platform/linux/modes/ (and its unit test): where the display-mode
+// watcher is taken from, and the check that nobody else could have put it there.
+// Declares: findModeWatcher.
+
+#include <cstddef>
+
+// Finds the watcher for the program at programPath (an absolute path): in the
+// program's own folder, or, for a program in a folder named binName (the
+// install layout's bin), at libexecPath relative to that folder (the install
+// layout's libexec/planet/).
+// The file must be a regular, executable file, and neither it nor any folder
+// above it may be writable by others than its owner, and the owner must be the
+// user or root (a folder with the sticky bit is safe to pass through). True
+// with the file's path; false with one short phrase in why.
+bool findModeWatcher(const char* programPath, const char* binName, const char* libexecPath, char* path, size_t size,
+                     char* why, size_t whySize);

@@ -1,0 +1,12 @@
+#pragma once
+
+// The process's one X connection (x11_display.cpp), for every Linux platform
+// file and the display-mode module.
+// Declares: x11Display.
+
+#include <X11/Xlib.h>
+
+// The process's X connection, opened on first use and kept until the process
+// ends (the server frees what we made on it then); null while no display can
+// be opened. All platform files share it.
+Display* x11Display();

@@ -1,0 +1,22 @@
+#pragma once
+
+// Trapping X protocol errors around a group of requests (x11_error_trap.cpp),
+// for every Linux platform file and the display-mode module.
+// Declares: x11BeginErrorTrap, x11EndErrorTrap, x11BeginReplyTrap, x11EndReplyTrap.
+
+#include <X11/Xlib.h>
+
+// Begins trapping X errors: flushes earlier requests and installs a handler that
+// records the first error. Traps do not nest; an inner begin is ignored.
+void x11BeginErrorTrap(Display* display);
+
+// Ends the trap: syncs, restores the previous handler and returns the first
+// error code seen since begin (Success when none).
+int x11EndErrorTrap(Display* display);
+
+// A trap for requests that all wait for a reply, which needs no round trip of
+// its own: an error comes back in place of its request's reply, so it has
+// arrived by the time the call returns. Costs nothing per frame; an error of an
+// earlier, unsynced request would be counted here too.
+void x11BeginReplyTrap(Display* display);
+int x11EndReplyTrap(Display* display);

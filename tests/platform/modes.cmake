@@ -97,7 +97,7 @@ endif()
 if(TARGET modes_shell_child)
   add_executable(modes_safety_test modes_safety_test.cpp)
   add_dependencies(modes_safety_test platform_test_watcher modes_shell_child)
-  target_link_libraries(modes_safety_test PRIVATE platform_linux GTest::gtest GTest::gtest_main
+  target_link_libraries(modes_safety_test PRIVATE platform_linux GTest::gtest gtest_main_skips
     ${X11_XTest_LIB} ${X11_Xrandr_LIB})
   target_compile_definitions(modes_safety_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
   # The server-end case stops its server, so it has one of its own.
@@ -106,7 +106,7 @@ if(TARGET modes_shell_child)
   add_test(NAME platform_modes_safety_server_end_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
     $<TARGET_FILE:modes_safety_test> --gtest_filter=*ServerThatGoesAway*)
   set_tests_properties(platform_modes_safety_test platform_modes_safety_server_end_test
-    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes)
+    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77)
 endif()
 
 # The installed layout, and the installed program finding its watcher.

@@ -14,6 +14,7 @@
 #include "shell/app_window.h"
 #include "shell/failure_box.h"
 #include "shell/message_loop.h"
+#include "shell/notice_box.h"
 #include "shell/report_message.h"
 
 int32_t stripWidth = 12;
@@ -24,7 +25,7 @@ namespace {
 constexpr int exitNormal = 0;
 constexpr int exitNoGraphics = 1;
 constexpr int exitBadCommandLine = 2;
-constexpr int exitOutputFailed = 1;  // --help or --version could not be written
+constexpr int exitOutputFailed = 1;  // --help or --version could be neither written nor shown
 
 // Applies argument 2 over what extension loading found; restart is never forced onto a
 // context that lacks it.
@@ -64,8 +65,10 @@ int runDemo() {
         return exitBadCommandLine;
     }
     if (arguments.request != runRequest) {
-        std::fputs(arguments.request == helpRequest ? demoHelpText() : demoVersionText(), stdout);
-        return std::fflush(stdout) == 0 ? exitNormal : exitOutputFailed;
+        const char* text = arguments.request == helpRequest ? demoHelpText() : demoVersionText();
+        bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+        bool shown = showNoticeBox(text);
+        return written || shown ? exitNormal : exitOutputFailed;
     }
 
     appSettings.swapInterval = 0;

@@ -96,6 +96,24 @@ check_box() {
   echo "[$label] box: $(grep '^text: ' "$scratch/box"); status $run_status"
 }
 
+# With a desktop, --help and --version also show their text in a box (caption
+# "planet", an icon, OK alone): a GUI program's standard output usually goes
+# nowhere. Status 0 once OK is pressed.
+for request in --help --version; do
+  wine "$planet" "$request" >"$scratch/out" 2>"$scratch/err" &
+  run_pid=$!
+  wine "$probe" box 60 planet 2>&1 | tr -d '\r' >"$scratch/box"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || fail "[$request] no box: $(cat "$scratch/box")"
+  wine_wait_exit 10
+  [ "$run_status" -eq 0 ] || fail "[$request] exit status $run_status after OK, expected 0"
+  grep -qxF "caption: planet" "$scratch/box" || fail "[$request] the box's caption is not planet: $(cat "$scratch/box")"
+  grep -qxF "text: $(head -n1 "$scratch/out" | tr -d '\r')" "$scratch/box" ||
+    fail "[$request] the box does not begin with the first line on stdout: $(cat "$scratch/box")"
+  grep -qxF "icon: shown" "$scratch/box" || fail "[$request] the box shows no icon: $(cat "$scratch/box")"
+  [ "$(grep '^button: ' "$scratch/box")" = "button: OK" ] || fail "[$request] the box's buttons are not OK alone: $(cat "$scratch/box")"
+  echo "[$request] box: $(grep '^text: ' "$scratch/box"); status $run_status"
+done
+
 check_box "bad width" 2 err "" wine "$planet" 1
 grep -q "usage: planet" "$scratch/box" || fail "[bad width] the box carries no usage"
 # Mesa drops the extension from the context, as Windows' own OpenGL 1.1 renderer lacks it.

@@ -3,11 +3,12 @@
 //                      (or Wine) lists them, one "WIDTHxHEIGHTxBITS@RATE" a line,
 //                      then the current mode as "current WIDTHxHEIGHTxBITS@RATE"
 //   wine_probe close   sends the close request (WM_CLOSE) to the window "test"
-//   wine_probe box SECONDS
+//   wine_probe box SECONDS [CAPTION]
 //                      waits up to SECONDS for a message box (a dialog whose
-//                      caption is "Error"), prints "caption: ...", "text: ..."
-//                      for each text in it, "icon: shown" when it has one
-//                      and "button: ..." for each button, then presses OK
+//                      caption is CAPTION, "Error" unless given), prints
+//                      "caption: ...", "text: ..." for each text in it,
+//                      "icon: shown" when it has one and "button: ..." for
+//                      each button, then presses OK
 //   wine_probe box-open SECONDS
 //                      the same without pressing OK: the box stays up
 //   wine_probe fatal TEXT
@@ -71,16 +72,17 @@ int closeTestWindow() {
     return PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
 }
 
-// The message box being looked for: a top-level dialog with the caption "Error".
+// The message box being looked for: a top-level dialog with this caption.
+const char* boxCaption = "Error";
 HWND foundBox = nullptr;
 
-// Keeps the first visible top-level dialog captioned "Error".
+// Keeps the first visible top-level dialog with the caption looked for.
 BOOL CALLBACK findBox(HWND window, LPARAM) {
     char className[64] = "";
     char caption[64] = "";
     GetClassNameA(window, className, sizeof className);
     GetWindowTextA(window, caption, sizeof caption);
-    if (std::strcmp(className, "#32770") == 0 && std::strcmp(caption, "Error") == 0 && IsWindowVisible(window)) {
+    if (std::strcmp(className, "#32770") == 0 && std::strcmp(caption, boxCaption) == 0 && IsWindowVisible(window)) {
         foundBox = window;
         return FALSE;
     }
@@ -115,7 +117,7 @@ int readBox(int seconds, bool pressOk) {
         }
     }
     if (foundBox == nullptr) {
-        std::printf("no message box \"Error\" within %d s\n", seconds);
+        std::printf("no message box \"%s\" within %d s\n", boxCaption, seconds);
         return 3;
     }
     char caption[64] = "";
@@ -153,7 +155,10 @@ int main(int argc, char** argv) {
         status = listModes();
     } else if (argc == 2 && std::strcmp(argv[1], "close") == 0) {
         status = closeTestWindow();
-    } else if (argc == 3 && std::strcmp(argv[1], "box") == 0) {
+    } else if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "box") == 0) {
+        if (argc == 4) {
+            boxCaption = argv[3];
+        }
         status = readBox(std::atoi(argv[2]), true);
     } else if (argc == 3 && std::strcmp(argv[1], "box-open") == 0) {
         status = readBox(std::atoi(argv[2]), false);
@@ -162,7 +167,7 @@ int main(int argc, char** argv) {
     } else if (argc == 3 && std::strcmp(argv[1], "fatal-fullscreen") == 0) {
         status = reportFatal(argv[2], true);
     } else {
-        std::fprintf(stderr, "usage: wine_probe modes | close | box SECONDS | box-open SECONDS | fatal TEXT | fatal-fullscreen TEXT\n");
+        std::fprintf(stderr, "usage: wine_probe modes | close | box SECONDS [CAPTION] | box-open SECONDS | fatal TEXT | fatal-fullscreen TEXT\n");
     }
     std::fflush(stdout);
     return status;

@@ -275,6 +275,7 @@ int main(int argc, char** argv) {
     bool firstFrame = true;
     int64_t frameStart = 0;
     int64_t cpuStart = 0;
+    long faultsStart = 0;
     for (int v = 0; v < benchViewCount; ++v) {
         float camera[16];
         viewMatrix(benchViews[v], camera);
@@ -288,6 +289,7 @@ int main(int argc, char** argv) {
                 }
                 frameStart = monotonicNanoseconds();
                 cpuStart = processCpuNanoseconds();
+                faultsStart = minorPageFaults();
             }
             drawFrame(window, camera, copies, vertexCount, indexCount);
             if (firstFrame) {
@@ -298,12 +300,15 @@ int main(int argc, char** argv) {
             XSync(window.display, False);
             int64_t now = monotonicNanoseconds();
             int64_t cpu = processCpuNanoseconds();
+            long faults = minorPageFaults();
             if (frame >= options.warmup && frameStart != 0) {
                 result.views[v].frameMs.push_back(millisecondsBetween(frameStart, now));
                 result.views[v].cpuMs.push_back(millisecondsBetween(cpuStart, cpu));
+                result.views[v].faults.push_back(double(faults - faultsStart));
             }
             frameStart = now;
             cpuStart = cpu;
+            faultsStart = faults;
             if (!endTurn(options)) {
                 std::fprintf(stderr, "frame_bench_baseline: the driver went away\n");
                 return 1;

@@ -36,6 +36,7 @@ struct DemoBench {
     int frameInView;   // frames drawn in the current view, warm-up included
     int64_t frameStart;  // end of the previous frame, or the grant of this one; 0 before the first
     int64_t cpuStart;    // processor time at frameStart
+    long faultsStart;    // minor page faults at frameStart
     bool sawFirstSwap;
     bool driverGone;   // the turn pipe broke before the last frame
     RunResult result;
@@ -117,10 +118,12 @@ void timedFrame() {
     XSync(x11Display(), False);
     int64_t now = monotonicNanoseconds();
     int64_t cpu = processCpuNanoseconds();
+    long faults = minorPageFaults();
     ViewFrames& frames = bench.result.views[bench.view];
     if (bench.frameInView >= bench.options.warmup && bench.frameStart != 0) {
         frames.frameMs.push_back(millisecondsBetween(bench.frameStart, now));
         frames.cpuMs.push_back(millisecondsBetween(bench.cpuStart, cpu));
+        frames.faults.push_back(double(faults - bench.faultsStart));
     }
     ++bench.frameInView;
     bool last = false;
@@ -138,6 +141,7 @@ void timedFrame() {
     }
     bench.frameStart = monotonicNanoseconds();
     bench.cpuStart = processCpuNanoseconds();
+    bench.faultsStart = minorPageFaults();
 }
 
 // Reports a missing piece of the graphics set-up and puts the desktop back.

@@ -7,6 +7,8 @@ namespace {
 // Goals: the demo's frame against the baseline's, and its first frame against the baseline's.
 constexpr double frameGoal = 1.03;
 constexpr double firstFrameGoal = 1.15;
+// A steady frame faults fewer pages than this (each costs a few microseconds).
+constexpr double faultGoal = 100.0;
 
 // Median of one start-up figure over the runs.
 double medianOf(const std::vector<RunResult>& runs, double (*field)(const RunResult&)) {
@@ -63,18 +65,24 @@ RoleSummary summariseRole(const std::vector<RunResult>& runs) {
     summary.firstDrawMs = medianOf(runs, [](const RunResult& r) {
         return r.firstFrameMs - r.startupMs - r.windowMs - r.generationMs - r.uploadMs - r.setupMs;
     });
+    std::vector<double> allFaults;
     for (int v = 0; v < benchViewCount; ++v) {
         std::vector<double> pooled;
         std::vector<double> pooledCpu;
+        std::vector<double> pooledFaults;
         summary.copiesDrawn[v] = runs.empty() ? 0 : 3;
         for (const RunResult& run : runs) {
             pooled.insert(pooled.end(), run.views[v].frameMs.begin(), run.views[v].frameMs.end());
             pooledCpu.insert(pooledCpu.end(), run.views[v].cpuMs.begin(), run.views[v].cpuMs.end());
+            pooledFaults.insert(pooledFaults.end(), run.views[v].faults.begin(), run.views[v].faults.end());
             summary.copiesDrawn[v] = std::min(summary.copiesDrawn[v], run.views[v].copiesDrawn);
         }
         summary.views[v] = summariseSamples(pooled);
         summary.cpuViews[v] = summariseSamples(pooledCpu);
+        summary.faultViews[v] = summariseSamples(pooledFaults);
+        allFaults.insert(allFaults.end(), pooledFaults.begin(), pooledFaults.end());
     }
+    summary.faults = summariseSamples(allFaults);
     for (const RunResult& run : runs) {
         summary.peakKilobytes = std::max(summary.peakKilobytes, run.peakKilobytes);
     }
@@ -136,12 +144,13 @@ void printTextReport(FILE* out, const BenchReport& report) {
     std::fprintf(out,
                  "| width | joins | first frame, demo (window + gen + upload + rest) | first frame, baseline | ratio "
                  "| %s view, demo | %s view, baseline | ratio | %s view, demo | %s view, baseline | ratio "
-                 "| peak RSS MB, demo / baseline |\n",
+                 "| minor faults per frame, median (max), demo / baseline | peak RSS MB, demo / baseline |\n",
                  benchViews[0].name, benchViews[0].name, benchViews[1].name, benchViews[1].name);
-    std::fprintf(out, "|---:|---|---|---|---:|---|---|---:|---|---|---:|---|\n");
+    std::fprintf(out, "|---:|---|---|---|---:|---|---|---:|---|---|---:|---|---|\n");
     WorstRatio worstFrame = {0.0, ""};
     WorstRatio worstFirst = {0.0, ""};
     WorstRatio worstCpu = {0.0, ""};
+    WorstRatio worstFaults[2] = {{0.0, ""}, {0.0, ""}};  // demo, baseline: most faults in a timed frame
     for (const ConfigRuns& config : report.configs) {
         RoleSummary demo = summariseRole(config.demo);
         RoleSummary base = summariseRole(config.baseline);
@@ -162,6 +171,10 @@ void printTextReport(FILE* out, const BenchReport& report) {
             std::fprintf(out, "| %.2f (%.2f-%.2f) | %.2f (%.2f-%.2f) | %.3f ", d.median, d.min, d.max, b.median, b.min,
                          b.max, frameRatio);
         }
+        noteRatio(&worstFaults[0], demo.faults.max, configName(config));
+        noteRatio(&worstFaults[1], base.faults.max, configName(config));
+        std::fprintf(out, "| %.0f (%.0f) / %.0f (%.0f) ", demo.faults.median, demo.faults.max, base.faults.median,
+                     base.faults.max);
         std::fprintf(out, "| %.1f / %.1f |\n", double(demo.peakKilobytes) / 1024.0, double(base.peakKilobytes) / 1024.0);
     }
     std::fprintf(out, "\nGoal: demo frame <= %.2f x baseline: worst ratio %.3f (%s): %s\n", frameGoal, worstFrame.value,
@@ -170,6 +183,11 @@ void printTextReport(FILE* out, const BenchReport& report) {
                  worstCpu.where.c_str());
     std::fprintf(out, "Goal: demo first frame <= %.2f x baseline: worst ratio %.3f (%s): %s\n", firstFrameGoal,
                  worstFirst.value, worstFirst.where.c_str(), worstFirst.value <= firstFrameGoal ? "met" : "MISSED");
+    for (int role = 0; role < 2; ++role) {
+        std::fprintf(out, "Goal: %s steady frames fault < %.0f pages: most in a timed frame %.0f (%s): %s\n",
+                     role == 0 ? "demo" : "baseline", faultGoal, worstFaults[role].value, worstFaults[role].where.c_str(),
+                     worstFaults[role].value < faultGoal ? "met" : "MISSED");
+    }
     for (const std::string& note : report.notes) {
         std::fprintf(out, "Note: %s\n", note.c_str());
     }
@@ -206,6 +224,11 @@ void printCsvReport(FILE* out, const BenchReport& report) {
         std::fprintf(out, ",%s_paired_ratio_median,%s_paired_ratio_min,%s_paired_ratio_max", n, n, n);
     }
     std::fprintf(out, ",first_paired_ratio_median,first_paired_ratio_min,first_paired_ratio_max");
+    for (int v = 0; v < benchViewCount; ++v) {
+        const char* n = benchViews[v].name;
+        std::fprintf(out, ",demo_%s_faults_median,demo_%s_faults_max,base_%s_faults_median,base_%s_faults_max", n, n, n,
+                     n);
+    }
     std::fprintf(out, "\n");
     for (const ConfigRuns& config : report.configs) {
         RoleSummary demo = summariseRole(config.demo);
@@ -236,6 +259,10 @@ void printCsvReport(FILE* out, const BenchReport& report) {
         }
         SampleSummary first = summarisePairedFirstFrames(config.demo, config.baseline);
         std::fprintf(out, ",%.4f,%.4f,%.4f", first.median, first.min, first.max);
+        for (int v = 0; v < benchViewCount; ++v) {
+            std::fprintf(out, ",%.0f,%.0f,%.0f,%.0f", demo.faultViews[v].median, demo.faultViews[v].max,
+                         base.faultViews[v].median, base.faultViews[v].max);
+        }
         std::fprintf(out, "\n");
     }
 }

@@ -27,6 +27,8 @@ struct RoleSummary {
     double firstDrawMs;   // frame loop start to the first swap, part of the rest
     SampleSummary views[benchViewCount];
     SampleSummary cpuViews[benchViewCount];  // processor time per frame, pooled the same way
+    SampleSummary faultViews[benchViewCount];  // minor page faults per frame, pooled the same way
+    SampleSummary faults;                    // minor page faults per frame over every view
     int copiesDrawn[benchViewCount];  // fewest over the runs
     long peakKilobytes;               // most over the runs
 };

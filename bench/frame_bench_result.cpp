@@ -92,6 +92,8 @@ std::string formatRunResult(const RunResult& result) {
         appendList(&line, key, result.views[v].frameMs);
         std::snprintf(key, sizeof key, "view%d_cpu", v);
         appendList(&line, key, result.views[v].cpuMs);
+        std::snprintf(key, sizeof key, "view%d_faults", v);
+        appendList(&line, key, result.views[v].faults);
     }
     appendNumber(&line, "peak_kb", double(result.peakKilobytes));
     appendNumber(&line, "depth_bits", result.depthBits);
@@ -133,6 +135,12 @@ bool parseRunResult(const std::string& line, RunResult* result) {
         } else if (key.size() > 8 && key.compare(0, 4, "view") == 0 && key.compare(key.size() - 4, 4, "_cpu") == 0) {
             int v = std::atoi(key.c_str() + 4);
             if (v < 0 || v >= benchViewCount || !readList(text, &result->views[v].cpuMs)) {
+                return false;
+            }
+        } else if (key.size() > 11 && key.compare(0, 4, "view") == 0 &&
+                   key.compare(key.size() - 7, 7, "_faults") == 0) {
+            int v = std::atoi(key.c_str() + 4);
+            if (v < 0 || v >= benchViewCount || !readList(text, &result->views[v].faults)) {
                 return false;
             }
         } else if (!readNumber(text, &value)) {

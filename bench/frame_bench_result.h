@@ -9,6 +9,7 @@
 struct ViewFrames {
     std::vector<double> frameMs;  // end of one frame (glFinish, XSync) to the next, after the warm-up
     std::vector<double> cpuMs;    // processor time of all the process's threads over the same frames
+    std::vector<double> faults;   // minor page faults of all the process's threads over the same frames
     int copiesDrawn;
 };
 

@@ -22,6 +22,7 @@
 #include "bench/frame_bench_views.h"
 #include "planet/face_grid.h"
 #include "planet/face_strips.h"
+#include "scene/frame_heap_linux.h"
 
 namespace {
 
@@ -227,6 +228,8 @@ void drawFrame(const BaselineWindow& window, const float camera[16], int copies,
 // Measures the baseline for one strip width and join form and reports one result line.
 int main(int argc, char** argv) {
     int64_t mainNs = monotonicNanoseconds();
+    // The same heap set-up as the demo's, so the two differ only in their code.
+    keepFrameScratchMapped();
     ChildOptions options;
     char error[512];
     if (!parseChildOptions(argc, argv, &options, error, sizeof error)) {

@@ -18,6 +18,7 @@
 #include "platform/linux/x11_internal.h"
 #include "platform/win32.h"
 #include "scene/camera.h"
+#include "scene/frame_heap_linux.h"
 #include "scene/frustum.h"
 #include "scene/planet_upload.h"
 #include "scene/render_frame.h"
@@ -156,6 +157,8 @@ int failGraphics(const char* text) {
 // Runs the demo's start-up and timed frames for one strip width and join form; one result line.
 int main(int argc, char** argv) {
     int64_t mainNs = monotonicNanoseconds();
+    // The heap as the program sets it up (scene/main_linux.cpp).
+    keepFrameScratchMapped();
     char error[512];
     if (!parseChildOptions(argc, argv, &bench.options, error, sizeof error)) {
         std::fprintf(stderr, "frame_bench_demo: %s\n", error);

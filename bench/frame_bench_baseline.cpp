@@ -17,6 +17,7 @@
 
 #include "bench/frame_bench_child_options.h"
 #include "bench/frame_bench_clock.h"
+#include "bench/frame_bench_driver_calls.h"
 #include "bench/frame_bench_result.h"
 #include "bench/frame_bench_turns.h"
 #include "bench/frame_bench_views.h"
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     int64_t windowNs = monotonicNanoseconds();
+    DriverCallTimes driverTimes = driverCallTimes;
 
     int64_t generationNs = 0, uploadNs = 0;
     buildAndUpload(options.width, options.restart != 0, &generationNs, &uploadNs);
@@ -268,6 +270,8 @@ int main(int argc, char** argv) {
     result.restart = options.restart;
     result.startupMs = millisecondsBetween(options.spawnedNs, mainNs);
     result.windowMs = millisecondsBetween(mainNs, windowNs);
+    result.loadingMs = double(driverTimes.loadingNs) * 1e-6;
+    result.contextMs = double(driverTimes.contextNs) * 1e-6;
     result.generationMs = double(generationNs) * 1e-6;
     result.uploadMs = double(uploadNs) * 1e-6;
     result.setupMs = millisecondsBetween(planetEnd, monotonicNanoseconds());

@@ -11,6 +11,7 @@
 
 #include "bench/frame_bench_child_options.h"
 #include "bench/frame_bench_clock.h"
+#include "bench/frame_bench_driver_calls.h"
 #include "bench/frame_bench_result.h"
 #include "bench/frame_bench_turns.h"
 #include "bench/frame_bench_views.h"
@@ -90,6 +91,20 @@ void stopUploadTimers() {
     __glewBindBufferARB = uploadTimers.bindBuffer;
     __glewBufferDataARB = uploadTimers.bufferData;
 }
+
+}  // namespace
+
+extern "C" GLenum GLEWAPIENTRY __real_glewInit();
+
+// Times the extension loader's entry-point lookup as the driver's loading.
+extern "C" GLenum GLEWAPIENTRY __wrap_glewInit() {
+    int64_t start = monotonicNanoseconds();
+    GLenum result = __real_glewInit();
+    driverCallTimes.loadingNs += monotonicNanoseconds() - start;
+    return result;
+}
+
+namespace {
 
 // Copies whose bounding spheres pass the frustum planes of the frame just drawn.
 int copiesPassingCulling() {
@@ -177,6 +192,7 @@ int main(int argc, char** argv) {
         return failGraphics("the OpenGL context lacks GL_ARB_vertex_buffer_object");
     }
     int64_t windowNs = monotonicNanoseconds();
+    DriverCallTimes driverTimes = driverCallTimes;
     if (options.restart && !restartEnabled) {
         return failGraphics("primitive restart asked for, but the context lacks GL_NV_primitive_restart");
     }
@@ -197,6 +213,8 @@ int main(int argc, char** argv) {
     bench.result.restart = options.restart;
     bench.result.startupMs = millisecondsBetween(options.spawnedNs, mainNs);
     bench.result.windowMs = millisecondsBetween(mainNs, windowNs);
+    bench.result.loadingMs = double(driverTimes.loadingNs) * 1e-6;
+    bench.result.contextMs = double(driverTimes.contextNs) * 1e-6;
     bench.result.uploadMs = double(uploadTimers.nanoseconds) * 1e-6;
     bench.result.generationMs = millisecondsBetween(planetStart, planetEnd) - bench.result.uploadMs;
 

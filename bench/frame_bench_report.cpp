@@ -7,6 +7,8 @@ namespace {
 // Goals: the demo's frame against the baseline's, and its first frame against the baseline's.
 constexpr double frameGoal = 1.03;
 constexpr double firstFrameGoal = 1.15;
+// The program's own part of the window step on Xvfb, in ms.
+constexpr double shellGoalMs = 8.0;
 // A steady frame faults fewer pages than this (each costs a few microseconds).
 constexpr double faultGoal = 100.0;
 
@@ -73,6 +75,10 @@ RoleSummary summariseRole(const std::vector<RunResult>& runs) {
     RoleSummary summary = {};
     summary.firstFrameMs = medianOf(runs, [](const RunResult& r) { return r.firstFrameMs; });
     summary.windowMs = medianOf(runs, [](const RunResult& r) { return r.windowMs; });
+    summary.shellMs = medianOf(runs, [](const RunResult& r) { return r.windowMs - r.loadingMs - r.contextMs; });
+    summary.driverMs = medianOf(runs, [](const RunResult& r) { return r.loadingMs + r.contextMs; });
+    summary.loadingMs = medianOf(runs, [](const RunResult& r) { return r.loadingMs; });
+    summary.contextMs = medianOf(runs, [](const RunResult& r) { return r.contextMs; });
     summary.generationMs = medianOf(runs, [](const RunResult& r) { return r.generationMs; });
     summary.uploadMs = medianOf(runs, [](const RunResult& r) { return r.uploadMs; });
     summary.restMs = medianOf(runs, [](const RunResult& r) {
@@ -152,15 +158,16 @@ void printTextReport(FILE* out, const BenchReport& report) {
                                     : "demo and baseline one after the other",
                  report.allocator.c_str());
     std::fprintf(out,
-                 "Times in ms. First frame: spawn to the first buffer swap = window and context + generation + "
-                 "upload + rest (median of the processes). Frames: median (min-max) over all timed frames. "
+                 "Times in ms. First frame: spawn to the first buffer swap = window step (shell: the program's "
+                 "window, pixel format and mode change; driver: inside the driver's loading and context creation) + "
+                 "generation + upload + rest (median of the processes). Frames: median (min-max) over all timed frames. "
                  "Ratio = demo / baseline: for the first frame, the median over process pairs (demo run k / "
                  "baseline run k, started one right after the other); for frames, %s.\n\n",
                  report.takingTurns ? "the median over frame pairs (demo frame j / baseline frame j, drawn one right "
                                       "after the other)"
                                     : "of the medians");
     std::fprintf(out,
-                 "| width | joins | first frame, demo (window + gen + upload + rest) | first frame, baseline | ratio "
+                 "| width | joins | first frame, demo (shell + driver + gen + upload + rest) | first frame, baseline | ratio "
                  "| %s view, demo | %s view, baseline | ratio | %s view, demo | %s view, baseline | ratio "
                  "| minor faults per frame, median (max), demo / baseline | peak RSS MB, demo / baseline |\n",
                  benchViews[0].name, benchViews[0].name, benchViews[1].name, benchViews[1].name);
@@ -168,6 +175,7 @@ void printTextReport(FILE* out, const BenchReport& report) {
     WorstRatio worstFrame = {0.0, ""};
     WorstRatio worstFirst = {0.0, ""};
     WorstRatio worstCpu = {0.0, ""};
+    WorstRatio worstShell[2] = {{-1.0, ""}, {-1.0, ""}};  // demo, baseline: the program's part of the window step
     WorstRatio worstFaults[2] = {{-1.0, ""}, {-1.0, ""}};  // demo, baseline: highest median faults per frame
     FaultCount faultCounts[2] = {{0, 0}, {0, 0}};
     for (const ConfigRuns& config : report.configs) {
@@ -175,10 +183,14 @@ void printTextReport(FILE* out, const BenchReport& report) {
         RoleSummary base = summariseRole(config.baseline);
         double firstRatio = summarisePairedFirstFrames(config.demo, config.baseline).median;
         noteRatio(&worstFirst, firstRatio, configName(config));
-        std::fprintf(out, "| %d | %s | %.1f (%.1f + %.1f + %.1f + %.1f) | %.1f (%.1f + %.1f + %.1f + %.1f) | %.3f ",
-                     config.width, joinName(config.restart), demo.firstFrameMs, demo.windowMs, demo.generationMs,
-                     demo.uploadMs, demo.restMs, base.firstFrameMs, base.windowMs, base.generationMs, base.uploadMs,
-                     base.restMs, firstRatio);
+        noteRatio(&worstShell[0], demo.shellMs, configName(config));
+        noteRatio(&worstShell[1], base.shellMs, configName(config));
+        std::fprintf(out, "| %d | %s ", config.width, joinName(config.restart));
+        for (const RoleSummary* role : {&demo, &base}) {
+            std::fprintf(out, "| %.1f (%.1f + %.1f + %.1f + %.1f + %.1f) ", role->firstFrameMs, role->shellMs,
+                         role->driverMs, role->generationMs, role->uploadMs, role->restMs);
+        }
+        std::fprintf(out, "| %.3f ", firstRatio);
         for (int v = 0; v < benchViewCount; ++v) {
             const SampleSummary& d = demo.views[v];
             const SampleSummary& b = base.views[v];
@@ -204,6 +216,9 @@ void printTextReport(FILE* out, const BenchReport& report) {
                  worstCpu.where.c_str());
     std::fprintf(out, "Goal: demo first frame <= %.2f x baseline: worst ratio %.3f (%s): %s\n", firstFrameGoal,
                  worstFirst.value, worstFirst.where.c_str(), worstFirst.value <= firstFrameGoal ? "met" : "MISSED");
+    std::fprintf(out, "Goal: demo's own part of the window step <= %.0f ms: worst median %.1f (%s): %s; baseline's %.1f\n",
+                 shellGoalMs, worstShell[0].value, worstShell[0].where.c_str(),
+                 worstShell[0].value <= shellGoalMs ? "met" : "MISSED", worstShell[1].value);
     for (int role = 0; role < 2; ++role) {
         // A frame now and then grows the renderer's memory for good (its pages are
         // faulted in once); steady frames are judged by the median.
@@ -255,6 +270,9 @@ void printCsvReport(FILE* out, const BenchReport& report) {
         std::fprintf(out, ",demo_%s_faults_median,demo_%s_faults_max,base_%s_faults_median,base_%s_faults_max", n, n, n,
                      n);
     }
+    for (const char* role : {"demo", "base"}) {
+        std::fprintf(out, ",%s_shell_ms,%s_loading_ms,%s_context_ms", role, role, role);
+    }
     std::fprintf(out, "\n");
     for (const ConfigRuns& config : report.configs) {
         RoleSummary demo = summariseRole(config.demo);
@@ -288,6 +306,9 @@ void printCsvReport(FILE* out, const BenchReport& report) {
         for (int v = 0; v < benchViewCount; ++v) {
             std::fprintf(out, ",%.0f,%.0f,%.0f,%.0f", demo.faultViews[v].median, demo.faultViews[v].max,
                          base.faultViews[v].median, base.faultViews[v].max);
+        }
+        for (const RoleSummary* s : {&demo, &base}) {
+            std::fprintf(out, ",%.3f,%.3f,%.3f", s->shellMs, s->loadingMs, s->contextMs);
         }
         std::fprintf(out, "\n");
     }

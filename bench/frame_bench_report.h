@@ -19,6 +19,10 @@ struct ConfigRuns {
 struct RoleSummary {
     double firstFrameMs;
     double windowMs;
+    double shellMs;       // of the window step: the program's own part (window, pixel format, mode change)
+    double driverMs;      // of the window step: inside the driver (loading, context creation)
+    double loadingMs;     // of driverMs
+    double contextMs;     // of driverMs
     double generationMs;
     double uploadMs;
     double restMs;        // first frame less window, generation and upload

@@ -80,6 +80,8 @@ std::string formatRunResult(const RunResult& result) {
     appendNumber(&line, "restart", result.restart);
     appendNumber(&line, "startup_ms", result.startupMs);
     appendNumber(&line, "window_ms", result.windowMs);
+    appendNumber(&line, "loading_ms", result.loadingMs);
+    appendNumber(&line, "context_ms", result.contextMs);
     appendNumber(&line, "generation_ms", result.generationMs);
     appendNumber(&line, "upload_ms", result.uploadMs);
     appendNumber(&line, "setup_ms", result.setupMs);
@@ -153,6 +155,10 @@ bool parseRunResult(const std::string& line, RunResult* result) {
             result->startupMs = value;
         } else if (key == "window_ms") {
             result->windowMs = value;
+        } else if (key == "loading_ms") {
+            result->loadingMs = value;
+        } else if (key == "context_ms") {
+            result->contextMs = value;
         } else if (key == "generation_ms") {
             result->generationMs = value;
         } else if (key == "upload_ms") {

@@ -14,6 +14,8 @@ RunResult sampleResult() {
     r.restart = 1;
     r.startupMs = 3.25;
     r.windowMs = 101.5;
+    r.loadingMs = 60.25;
+    r.contextMs = 12.375;
     r.generationMs = 70.125;
     r.uploadMs = 6.5;
     r.setupMs = 17.75;
@@ -45,6 +47,8 @@ TEST(FrameBenchResult, RoundTripsEveryField) {
     EXPECT_EQ(out.restart, in.restart);
     EXPECT_DOUBLE_EQ(out.startupMs, in.startupMs);
     EXPECT_DOUBLE_EQ(out.windowMs, in.windowMs);
+    EXPECT_DOUBLE_EQ(out.loadingMs, in.loadingMs);
+    EXPECT_DOUBLE_EQ(out.contextMs, in.contextMs);
     EXPECT_DOUBLE_EQ(out.generationMs, in.generationMs);
     EXPECT_DOUBLE_EQ(out.uploadMs, in.uploadMs);
     EXPECT_DOUBLE_EQ(out.setupMs, in.setupMs);

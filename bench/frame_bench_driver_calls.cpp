@@ -17,8 +17,13 @@ GLXContext __real_glXCreateNewContext(Display* display, GLXFBConfig config, int 
 Bool __real_glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read, GLXContext context);
 Bool __real_glXMakeCurrent(Display* display, GLXDrawable drawable, GLXContext context);
 
-// Times glXChooseFBConfig as loading.
+// Times the first glXChooseFBConfig as loading; later ones only sort the configs the driver has.
 GLXFBConfig* __wrap_glXChooseFBConfig(Display* display, int screen, const int* attributes, int* count) {
+    static bool loaded = false;
+    if (loaded) {
+        return __real_glXChooseFBConfig(display, screen, attributes, count);
+    }
+    loaded = true;
     int64_t start = monotonicNanoseconds();
     GLXFBConfig* configs = __real_glXChooseFBConfig(display, screen, attributes, count);
     driverCallTimes.loadingNs += monotonicNanoseconds() - start;

@@ -8,7 +8,7 @@
 // nothing else changes.
 struct DriverCallTimes {
     int64_t loadingNs;  // the first config query (it loads the driver and reads the server's configs),
-                        // and the extension loader's entry-point lookup
+                        // and the extension loader's entry-point lookup; later config queries are the program's
     int64_t contextNs;  // context creation and making a context current
 };
 

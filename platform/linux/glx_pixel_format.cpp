@@ -164,6 +164,12 @@ long configPenalty(const PixelFormatState& list, int index, const PIXELFORMATDES
     if (beaten()) return penalty;
     penalty += 10000L * attribute(samplesAttribute);
     if (beaten()) return penalty;
+    // Depth and stencil before colour: one read each, and they set most
+    // configs of a driver apart.
+    penalty += componentPenalty(attribute(depthAttribute), request.cDepthBits);
+    if (beaten()) return penalty;
+    penalty += componentPenalty(attribute(stencilAttribute), request.cStencilBits);
+    if (beaten()) return penalty;
 
     int red = attribute(redAttribute);
     int green = attribute(greenAttribute);
@@ -178,10 +184,6 @@ long configPenalty(const PixelFormatState& list, int index, const PIXELFORMATDES
         penalty += 10 * (withoutAlpha < withAlpha ? withoutAlpha : withAlpha);
     }
     penalty += componentPenalty(alpha, request.cAlphaBits);
-    if (beaten()) return penalty;
-    penalty += componentPenalty(attribute(depthAttribute), request.cDepthBits);
-    if (beaten()) return penalty;
-    penalty += componentPenalty(attribute(stencilAttribute), request.cStencilBits);
     if (beaten()) return penalty;
     int accum = attribute(accumRedAttribute) +
                 attribute(accumGreenAttribute) +

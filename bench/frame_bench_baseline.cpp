@@ -17,11 +17,13 @@
 
 #include "bench/frame_bench_child_options.h"
 #include "bench/frame_bench_clock.h"
+#include "bench/frame_bench_driver_calls.h"
 #include "bench/frame_bench_result.h"
 #include "bench/frame_bench_turns.h"
 #include "bench/frame_bench_views.h"
 #include "planet/face_grid.h"
 #include "planet/face_strips.h"
+#include "scene/frame_heap_linux.h"
 
 namespace {
 
@@ -227,6 +229,8 @@ void drawFrame(const BaselineWindow& window, const float camera[16], int copies,
 // Measures the baseline for one strip width and join form and reports one result line.
 int main(int argc, char** argv) {
     int64_t mainNs = monotonicNanoseconds();
+    // The same heap set-up as the demo's, so the two differ only in their code.
+    keepFrameScratchMapped();
     ChildOptions options;
     char error[512];
     if (!parseChildOptions(argc, argv, &options, error, sizeof error)) {
@@ -251,6 +255,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     int64_t windowNs = monotonicNanoseconds();
+    DriverCallTimes driverTimes = driverCallTimes;
 
     int64_t generationNs = 0, uploadNs = 0;
     buildAndUpload(options.width, options.restart != 0, &generationNs, &uploadNs);
@@ -265,6 +270,8 @@ int main(int argc, char** argv) {
     result.restart = options.restart;
     result.startupMs = millisecondsBetween(options.spawnedNs, mainNs);
     result.windowMs = millisecondsBetween(mainNs, windowNs);
+    result.loadingMs = double(driverTimes.loadingNs) * 1e-6;
+    result.contextMs = double(driverTimes.contextNs) * 1e-6;
     result.generationMs = double(generationNs) * 1e-6;
     result.uploadMs = double(uploadNs) * 1e-6;
     result.setupMs = millisecondsBetween(planetEnd, monotonicNanoseconds());
@@ -275,6 +282,7 @@ int main(int argc, char** argv) {
     bool firstFrame = true;
     int64_t frameStart = 0;
     int64_t cpuStart = 0;
+    long faultsStart = 0;
     for (int v = 0; v < benchViewCount; ++v) {
         float camera[16];
         viewMatrix(benchViews[v], camera);
@@ -288,6 +296,7 @@ int main(int argc, char** argv) {
                 }
                 frameStart = monotonicNanoseconds();
                 cpuStart = processCpuNanoseconds();
+                faultsStart = minorPageFaults();
             }
             drawFrame(window, camera, copies, vertexCount, indexCount);
             if (firstFrame) {
@@ -298,12 +307,15 @@ int main(int argc, char** argv) {
             XSync(window.display, False);
             int64_t now = monotonicNanoseconds();
             int64_t cpu = processCpuNanoseconds();
+            long faults = minorPageFaults();
             if (frame >= options.warmup && frameStart != 0) {
                 result.views[v].frameMs.push_back(millisecondsBetween(frameStart, now));
                 result.views[v].cpuMs.push_back(millisecondsBetween(cpuStart, cpu));
+                result.views[v].faults.push_back(double(faults - faultsStart));
             }
             frameStart = now;
             cpuStart = cpu;
+            faultsStart = faults;
             if (!endTurn(options)) {
                 std::fprintf(stderr, "frame_bench_baseline: the driver went away\n");
                 return 1;

@@ -22,6 +22,15 @@ double millisecondsBetween(int64_t start, int64_t end) {
     return double(end - start) * 1e-6;
 }
 
+// Minor page faults of all threads of this process so far (getrusage ru_minflt).
+long minorPageFaults() {
+    rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) != 0) {
+        return 0;
+    }
+    return usage.ru_minflt;
+}
+
 // Peak resident memory of the calling process in kibibytes (getrusage ru_maxrss).
 long peakResidentKilobytes() {
     rusage usage;

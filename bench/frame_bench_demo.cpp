@@ -11,6 +11,7 @@
 
 #include "bench/frame_bench_child_options.h"
 #include "bench/frame_bench_clock.h"
+#include "bench/frame_bench_driver_calls.h"
 #include "bench/frame_bench_result.h"
 #include "bench/frame_bench_turns.h"
 #include "bench/frame_bench_views.h"
@@ -18,6 +19,7 @@
 #include "platform/linux/x11_internal.h"
 #include "platform/win32.h"
 #include "scene/camera.h"
+#include "scene/frame_heap_linux.h"
 #include "scene/frustum.h"
 #include "scene/planet_upload.h"
 #include "scene/render_frame.h"
@@ -36,6 +38,7 @@ struct DemoBench {
     int frameInView;   // frames drawn in the current view, warm-up included
     int64_t frameStart;  // end of the previous frame, or the grant of this one; 0 before the first
     int64_t cpuStart;    // processor time at frameStart
+    long faultsStart;    // minor page faults at frameStart
     bool sawFirstSwap;
     bool driverGone;   // the turn pipe broke before the last frame
     RunResult result;
@@ -89,6 +92,20 @@ void stopUploadTimers() {
     __glewBufferDataARB = uploadTimers.bufferData;
 }
 
+}  // namespace
+
+extern "C" GLenum GLEWAPIENTRY __real_glewInit();
+
+// Times the extension loader's entry-point lookup as the driver's loading.
+extern "C" GLenum GLEWAPIENTRY __wrap_glewInit() {
+    int64_t start = monotonicNanoseconds();
+    GLenum result = __real_glewInit();
+    driverCallTimes.loadingNs += monotonicNanoseconds() - start;
+    return result;
+}
+
+namespace {
+
 // Copies whose bounding spheres pass the frustum planes of the frame just drawn.
 int copiesPassingCulling() {
     int count = 0;
@@ -117,10 +134,12 @@ void timedFrame() {
     XSync(x11Display(), False);
     int64_t now = monotonicNanoseconds();
     int64_t cpu = processCpuNanoseconds();
+    long faults = minorPageFaults();
     ViewFrames& frames = bench.result.views[bench.view];
     if (bench.frameInView >= bench.options.warmup && bench.frameStart != 0) {
         frames.frameMs.push_back(millisecondsBetween(bench.frameStart, now));
         frames.cpuMs.push_back(millisecondsBetween(bench.cpuStart, cpu));
+        frames.faults.push_back(double(faults - bench.faultsStart));
     }
     ++bench.frameInView;
     bool last = false;
@@ -138,6 +157,7 @@ void timedFrame() {
     }
     bench.frameStart = monotonicNanoseconds();
     bench.cpuStart = processCpuNanoseconds();
+    bench.faultsStart = minorPageFaults();
 }
 
 // Reports a missing piece of the graphics set-up and puts the desktop back.
@@ -152,6 +172,8 @@ int failGraphics(const char* text) {
 // Runs the demo's start-up and timed frames for one strip width and join form; one result line.
 int main(int argc, char** argv) {
     int64_t mainNs = monotonicNanoseconds();
+    // The heap as the program sets it up (scene/main_linux.cpp).
+    keepFrameScratchMapped();
     char error[512];
     if (!parseChildOptions(argc, argv, &bench.options, error, sizeof error)) {
         std::fprintf(stderr, "frame_bench_demo: %s\n", error);
@@ -170,6 +192,7 @@ int main(int argc, char** argv) {
         return failGraphics("the OpenGL context lacks GL_ARB_vertex_buffer_object");
     }
     int64_t windowNs = monotonicNanoseconds();
+    DriverCallTimes driverTimes = driverCallTimes;
     if (options.restart && !restartEnabled) {
         return failGraphics("primitive restart asked for, but the context lacks GL_NV_primitive_restart");
     }
@@ -190,6 +213,8 @@ int main(int argc, char** argv) {
     bench.result.restart = options.restart;
     bench.result.startupMs = millisecondsBetween(options.spawnedNs, mainNs);
     bench.result.windowMs = millisecondsBetween(mainNs, windowNs);
+    bench.result.loadingMs = double(driverTimes.loadingNs) * 1e-6;
+    bench.result.contextMs = double(driverTimes.contextNs) * 1e-6;
     bench.result.uploadMs = double(uploadTimers.nanoseconds) * 1e-6;
     bench.result.generationMs = millisecondsBetween(planetStart, planetEnd) - bench.result.uploadMs;
 

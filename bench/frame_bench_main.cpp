@@ -31,18 +31,13 @@ struct DriverOptions {
     int warmup;
     int rounds;
     int settleMs;          // pause before each process starts
-    bool pinnedTrim;       // children run with glibc's heap trimming held off
     std::string baselineDisplay;  // when set, the two take turns; the baseline's window goes here
     std::vector<int> widths;
 };
 
-// The trim threshold the children get unless --malloc default: 256 MiB, far above
-// the renderer's per-draw scratch memory.
-const char* const pinnedTrimThreshold = "268435456";
-
 const char* const usage =
     "usage: frame_bench [--check] [--csv] [--csv-out FILE] [--frames 2..100000] [--warmup 0..100000] [--rounds 1..100] [--settle-ms 0..10000] "
-    "[--widths W,W,... with each W in 2..65535] [--malloc pinned|default] [--baseline-display :N.1]";
+    "[--widths W,W,... with each W in 2..65535] [--baseline-display :N.1]";
 
 // Reads a whole decimal integer within [low, high].
 bool readInteger(const char* text, long low, long high, int* value) {
@@ -84,7 +79,7 @@ bool readWidths(const char* text, std::vector<int>* widths) {
 
 // Reads the driver's command line; on a bad one prints one line and returns false.
 bool parseDriverOptions(int argc, char** argv, DriverOptions* options) {
-    *options = DriverOptions{false, false, "", 40, 5, 6, 300, true, "", {2, 12, 50, 200}};
+    *options = DriverOptions{false, false, "", 40, 5, 6, 300, "", {2, 12, 50, 200}};
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -114,9 +109,6 @@ bool parseDriverOptions(int argc, char** argv, DriverOptions* options) {
         } else if (std::strcmp(name, "--baseline-display") == 0) {
             ok = value && *value;
             options->baselineDisplay = value ? value : "";
-        } else if (std::strcmp(name, "--malloc") == 0) {
-            ok = value && (std::strcmp(value, "pinned") == 0 || std::strcmp(value, "default") == 0);
-            options->pinnedTrim = ok && std::strcmp(value, "pinned") == 0;
         } else {
             std::fprintf(stderr, "frame_bench: unknown argument '%s'; %s\n", name, usage);
             return false;
@@ -277,17 +269,7 @@ int main(int argc, char** argv) {
     report.frames = options.frames;
     report.warmup = options.warmup;
     report.rounds = options.rounds;
-    // glibc gives freed memory at the top of the heap back to the kernel; llvmpipe
-    // frees large scratch blocks every draw, so whether they are trimmed and
-    // faulted in again each frame depends on the heap's layout, which differs
-    // between the two programs. Holding trimming off in both measures the code.
-    if (options.pinnedTrim) {
-        setenv("MALLOC_TRIM_THRESHOLD_", pinnedTrimThreshold, 1);
-        report.allocator = std::string("MALLOC_TRIM_THRESHOLD_=") + pinnedTrimThreshold + " in both";
-    } else {
-        unsetenv("MALLOC_TRIM_THRESHOLD_");
-        report.allocator = "glibc defaults";
-    }
+    report.allocator = "each program's own settings (the children get no MALLOC_* or GLIBC_TUNABLES)";
     for (int width : options.widths) {
         for (int restart : {1, 0}) {
             report.configs.push_back(ConfigRuns{width, restart, {}, {}});

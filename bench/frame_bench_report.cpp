@@ -7,6 +7,10 @@ namespace {
 // Goals: the demo's frame against the baseline's, and its first frame against the baseline's.
 constexpr double frameGoal = 1.03;
 constexpr double firstFrameGoal = 1.15;
+// The program's own part of the window step on Xvfb, in ms.
+constexpr double shellGoalMs = 8.0;
+// A steady frame faults fewer pages than this (each costs a few microseconds).
+constexpr double faultGoal = 100.0;
 
 // Median of one start-up figure over the runs.
 double medianOf(const std::vector<RunResult>& runs, double (*field)(const RunResult&)) {
@@ -41,6 +45,24 @@ void noteRatio(WorstRatio* worst, double value, const std::string& where) {
     }
 }
 
+// Timed frames of the runs, and how many of them faulted at least limit pages.
+struct FaultCount {
+    long frames;
+    long over;
+};
+
+// Adds the runs' timed frames to the count.
+void countFaultyFrames(const std::vector<RunResult>& runs, double limit, FaultCount* count) {
+    for (const RunResult& run : runs) {
+        for (const ViewFrames& view : run.views) {
+            for (double faults : view.faults) {
+                ++count->frames;
+                count->over += faults >= limit ? 1 : 0;
+            }
+        }
+    }
+}
+
 // "width W, joins" for goal lines.
 std::string configName(const ConfigRuns& config) {
     return "width " + std::to_string(config.width) + ", " + joinName(config.restart);
@@ -53,6 +75,10 @@ RoleSummary summariseRole(const std::vector<RunResult>& runs) {
     RoleSummary summary = {};
     summary.firstFrameMs = medianOf(runs, [](const RunResult& r) { return r.firstFrameMs; });
     summary.windowMs = medianOf(runs, [](const RunResult& r) { return r.windowMs; });
+    summary.shellMs = medianOf(runs, [](const RunResult& r) { return r.windowMs - r.loadingMs - r.contextMs; });
+    summary.driverMs = medianOf(runs, [](const RunResult& r) { return r.loadingMs + r.contextMs; });
+    summary.loadingMs = medianOf(runs, [](const RunResult& r) { return r.loadingMs; });
+    summary.contextMs = medianOf(runs, [](const RunResult& r) { return r.contextMs; });
     summary.generationMs = medianOf(runs, [](const RunResult& r) { return r.generationMs; });
     summary.uploadMs = medianOf(runs, [](const RunResult& r) { return r.uploadMs; });
     summary.restMs = medianOf(runs, [](const RunResult& r) {
@@ -63,18 +89,24 @@ RoleSummary summariseRole(const std::vector<RunResult>& runs) {
     summary.firstDrawMs = medianOf(runs, [](const RunResult& r) {
         return r.firstFrameMs - r.startupMs - r.windowMs - r.generationMs - r.uploadMs - r.setupMs;
     });
+    std::vector<double> allFaults;
     for (int v = 0; v < benchViewCount; ++v) {
         std::vector<double> pooled;
         std::vector<double> pooledCpu;
+        std::vector<double> pooledFaults;
         summary.copiesDrawn[v] = runs.empty() ? 0 : 3;
         for (const RunResult& run : runs) {
             pooled.insert(pooled.end(), run.views[v].frameMs.begin(), run.views[v].frameMs.end());
             pooledCpu.insert(pooledCpu.end(), run.views[v].cpuMs.begin(), run.views[v].cpuMs.end());
+            pooledFaults.insert(pooledFaults.end(), run.views[v].faults.begin(), run.views[v].faults.end());
             summary.copiesDrawn[v] = std::min(summary.copiesDrawn[v], run.views[v].copiesDrawn);
         }
         summary.views[v] = summariseSamples(pooled);
         summary.cpuViews[v] = summariseSamples(pooledCpu);
+        summary.faultViews[v] = summariseSamples(pooledFaults);
+        allFaults.insert(allFaults.end(), pooledFaults.begin(), pooledFaults.end());
     }
+    summary.faults = summariseSamples(allFaults);
     for (const RunResult& run : runs) {
         summary.peakKilobytes = std::max(summary.peakKilobytes, run.peakKilobytes);
     }
@@ -126,31 +158,39 @@ void printTextReport(FILE* out, const BenchReport& report) {
                                     : "demo and baseline one after the other",
                  report.allocator.c_str());
     std::fprintf(out,
-                 "Times in ms. First frame: spawn to the first buffer swap = window and context + generation + "
-                 "upload + rest (median of the processes). Frames: median (min-max) over all timed frames. "
+                 "Times in ms. First frame: spawn to the first buffer swap = window step (shell: the program's "
+                 "window, pixel format and mode change; driver: inside the driver's loading and context creation) + "
+                 "generation + upload + rest (median of the processes). Frames: median (min-max) over all timed frames. "
                  "Ratio = demo / baseline: for the first frame, the median over process pairs (demo run k / "
                  "baseline run k, started one right after the other); for frames, %s.\n\n",
                  report.takingTurns ? "the median over frame pairs (demo frame j / baseline frame j, drawn one right "
                                       "after the other)"
                                     : "of the medians");
     std::fprintf(out,
-                 "| width | joins | first frame, demo (window + gen + upload + rest) | first frame, baseline | ratio "
+                 "| width | joins | first frame, demo (shell + driver + gen + upload + rest) | first frame, baseline | ratio "
                  "| %s view, demo | %s view, baseline | ratio | %s view, demo | %s view, baseline | ratio "
-                 "| peak RSS MB, demo / baseline |\n",
+                 "| minor faults per frame, median (max), demo / baseline | peak RSS MB, demo / baseline |\n",
                  benchViews[0].name, benchViews[0].name, benchViews[1].name, benchViews[1].name);
-    std::fprintf(out, "|---:|---|---|---|---:|---|---|---:|---|---|---:|---|\n");
+    std::fprintf(out, "|---:|---|---|---|---:|---|---|---:|---|---|---:|---|---|\n");
     WorstRatio worstFrame = {0.0, ""};
     WorstRatio worstFirst = {0.0, ""};
     WorstRatio worstCpu = {0.0, ""};
+    WorstRatio worstShell[2] = {{-1.0, ""}, {-1.0, ""}};  // demo, baseline: the program's part of the window step
+    WorstRatio worstFaults[2] = {{-1.0, ""}, {-1.0, ""}};  // demo, baseline: highest median faults per frame
+    FaultCount faultCounts[2] = {{0, 0}, {0, 0}};
     for (const ConfigRuns& config : report.configs) {
         RoleSummary demo = summariseRole(config.demo);
         RoleSummary base = summariseRole(config.baseline);
         double firstRatio = summarisePairedFirstFrames(config.demo, config.baseline).median;
         noteRatio(&worstFirst, firstRatio, configName(config));
-        std::fprintf(out, "| %d | %s | %.1f (%.1f + %.1f + %.1f + %.1f) | %.1f (%.1f + %.1f + %.1f + %.1f) | %.3f ",
-                     config.width, joinName(config.restart), demo.firstFrameMs, demo.windowMs, demo.generationMs,
-                     demo.uploadMs, demo.restMs, base.firstFrameMs, base.windowMs, base.generationMs, base.uploadMs,
-                     base.restMs, firstRatio);
+        noteRatio(&worstShell[0], demo.shellMs, configName(config));
+        noteRatio(&worstShell[1], base.shellMs, configName(config));
+        std::fprintf(out, "| %d | %s ", config.width, joinName(config.restart));
+        for (const RoleSummary* role : {&demo, &base}) {
+            std::fprintf(out, "| %.1f (%.1f + %.1f + %.1f + %.1f + %.1f) ", role->firstFrameMs, role->shellMs,
+                         role->driverMs, role->generationMs, role->uploadMs, role->restMs);
+        }
+        std::fprintf(out, "| %.3f ", firstRatio);
         for (int v = 0; v < benchViewCount; ++v) {
             const SampleSummary& d = demo.views[v];
             const SampleSummary& b = base.views[v];
@@ -162,6 +202,12 @@ void printTextReport(FILE* out, const BenchReport& report) {
             std::fprintf(out, "| %.2f (%.2f-%.2f) | %.2f (%.2f-%.2f) | %.3f ", d.median, d.min, d.max, b.median, b.min,
                          b.max, frameRatio);
         }
+        noteRatio(&worstFaults[0], demo.faults.median, configName(config));
+        noteRatio(&worstFaults[1], base.faults.median, configName(config));
+        countFaultyFrames(config.demo, faultGoal, &faultCounts[0]);
+        countFaultyFrames(config.baseline, faultGoal, &faultCounts[1]);
+        std::fprintf(out, "| %.0f (%.0f) / %.0f (%.0f) ", demo.faults.median, demo.faults.max, base.faults.median,
+                     base.faults.max);
         std::fprintf(out, "| %.1f / %.1f |\n", double(demo.peakKilobytes) / 1024.0, double(base.peakKilobytes) / 1024.0);
     }
     std::fprintf(out, "\nGoal: demo frame <= %.2f x baseline: worst ratio %.3f (%s): %s\n", frameGoal, worstFrame.value,
@@ -170,6 +216,19 @@ void printTextReport(FILE* out, const BenchReport& report) {
                  worstCpu.where.c_str());
     std::fprintf(out, "Goal: demo first frame <= %.2f x baseline: worst ratio %.3f (%s): %s\n", firstFrameGoal,
                  worstFirst.value, worstFirst.where.c_str(), worstFirst.value <= firstFrameGoal ? "met" : "MISSED");
+    std::fprintf(out, "Goal: demo's own part of the window step <= %.0f ms: worst median %.1f (%s): %s; baseline's %.1f\n",
+                 shellGoalMs, worstShell[0].value, worstShell[0].where.c_str(),
+                 worstShell[0].value <= shellGoalMs ? "met" : "MISSED", worstShell[1].value);
+    for (int role = 0; role < 2; ++role) {
+        // A frame now and then grows the renderer's memory for good (its pages are
+        // faulted in once); steady frames are judged by the median.
+        std::fprintf(out,
+                     "Goal: %s steady frames fault < %.0f pages: worst median %.0f per frame (%s): %s; "
+                     "%ld of %ld timed frames at or above it\n",
+                     role == 0 ? "demo" : "baseline", faultGoal, worstFaults[role].value, worstFaults[role].where.c_str(),
+                     worstFaults[role].value < faultGoal ? "met" : "MISSED", faultCounts[role].over,
+                     faultCounts[role].frames);
+    }
     for (const std::string& note : report.notes) {
         std::fprintf(out, "Note: %s\n", note.c_str());
     }
@@ -206,6 +265,14 @@ void printCsvReport(FILE* out, const BenchReport& report) {
         std::fprintf(out, ",%s_paired_ratio_median,%s_paired_ratio_min,%s_paired_ratio_max", n, n, n);
     }
     std::fprintf(out, ",first_paired_ratio_median,first_paired_ratio_min,first_paired_ratio_max");
+    for (int v = 0; v < benchViewCount; ++v) {
+        const char* n = benchViews[v].name;
+        std::fprintf(out, ",demo_%s_faults_median,demo_%s_faults_max,base_%s_faults_median,base_%s_faults_max", n, n, n,
+                     n);
+    }
+    for (const char* role : {"demo", "base"}) {
+        std::fprintf(out, ",%s_shell_ms,%s_loading_ms,%s_context_ms", role, role, role);
+    }
     std::fprintf(out, "\n");
     for (const ConfigRuns& config : report.configs) {
         RoleSummary demo = summariseRole(config.demo);
@@ -236,6 +303,13 @@ void printCsvReport(FILE* out, const BenchReport& report) {
         }
         SampleSummary first = summarisePairedFirstFrames(config.demo, config.baseline);
         std::fprintf(out, ",%.4f,%.4f,%.4f", first.median, first.min, first.max);
+        for (int v = 0; v < benchViewCount; ++v) {
+            std::fprintf(out, ",%.0f,%.0f,%.0f,%.0f", demo.faultViews[v].median, demo.faultViews[v].max,
+                         base.faultViews[v].median, base.faultViews[v].max);
+        }
+        for (const RoleSummary* s : {&demo, &base}) {
+            std::fprintf(out, ",%.3f,%.3f,%.3f", s->shellMs, s->loadingMs, s->contextMs);
+        }
         std::fprintf(out, "\n");
     }
 }

@@ -19,6 +19,10 @@ struct ConfigRuns {
 struct RoleSummary {
     double firstFrameMs;
     double windowMs;
+    double shellMs;       // of the window step: the program's own part (window, pixel format, mode change)
+    double driverMs;      // of the window step: inside the driver (loading, context creation)
+    double loadingMs;     // of driverMs
+    double contextMs;     // of driverMs
     double generationMs;
     double uploadMs;
     double restMs;        // first frame less window, generation and upload
@@ -27,6 +31,8 @@ struct RoleSummary {
     double firstDrawMs;   // frame loop start to the first swap, part of the rest
     SampleSummary views[benchViewCount];
     SampleSummary cpuViews[benchViewCount];  // processor time per frame, pooled the same way
+    SampleSummary faultViews[benchViewCount];  // minor page faults per frame, pooled the same way
+    SampleSummary faults;                    // minor page faults per frame over every view
     int copiesDrawn[benchViewCount];  // fewest over the runs
     long peakKilobytes;               // most over the runs
 };

@@ -80,6 +80,8 @@ std::string formatRunResult(const RunResult& result) {
     appendNumber(&line, "restart", result.restart);
     appendNumber(&line, "startup_ms", result.startupMs);
     appendNumber(&line, "window_ms", result.windowMs);
+    appendNumber(&line, "loading_ms", result.loadingMs);
+    appendNumber(&line, "context_ms", result.contextMs);
     appendNumber(&line, "generation_ms", result.generationMs);
     appendNumber(&line, "upload_ms", result.uploadMs);
     appendNumber(&line, "setup_ms", result.setupMs);
@@ -92,6 +94,8 @@ std::string formatRunResult(const RunResult& result) {
         appendList(&line, key, result.views[v].frameMs);
         std::snprintf(key, sizeof key, "view%d_cpu", v);
         appendList(&line, key, result.views[v].cpuMs);
+        std::snprintf(key, sizeof key, "view%d_faults", v);
+        appendList(&line, key, result.views[v].faults);
     }
     appendNumber(&line, "peak_kb", double(result.peakKilobytes));
     appendNumber(&line, "depth_bits", result.depthBits);
@@ -135,6 +139,12 @@ bool parseRunResult(const std::string& line, RunResult* result) {
             if (v < 0 || v >= benchViewCount || !readList(text, &result->views[v].cpuMs)) {
                 return false;
             }
+        } else if (key.size() > 11 && key.compare(0, 4, "view") == 0 &&
+                   key.compare(key.size() - 7, 7, "_faults") == 0) {
+            int v = std::atoi(key.c_str() + 4);
+            if (v < 0 || v >= benchViewCount || !readList(text, &result->views[v].faults)) {
+                return false;
+            }
         } else if (!readNumber(text, &value)) {
             return false;
         } else if (key == "width") {
@@ -145,6 +155,10 @@ bool parseRunResult(const std::string& line, RunResult* result) {
             result->startupMs = value;
         } else if (key == "window_ms") {
             result->windowMs = value;
+        } else if (key == "loading_ms") {
+            result->loadingMs = value;
+        } else if (key == "context_ms") {
+            result->contextMs = value;
         } else if (key == "generation_ms") {
             result->generationMs = value;
         } else if (key == "upload_ms") {

@@ -9,6 +9,7 @@
 struct ViewFrames {
     std::vector<double> frameMs;  // end of one frame (glFinish, XSync) to the next, after the warm-up
     std::vector<double> cpuMs;    // processor time of all the process's threads over the same frames
+    std::vector<double> faults;   // minor page faults of all the process's threads over the same frames
     int copiesDrawn;
 };
 
@@ -19,6 +20,8 @@ struct RunResult {
     int restart;          // 1: primitive restart joins, 0: degenerate joins
     double startupMs;     // spawn to the start of main
     double windowMs;      // connection, window and rendering context
+    double loadingMs;     // of windowMs: inside the driver's loading (first config query, entry points)
+    double contextMs;     // of windowMs: inside the driver's context creation and binding
     double generationMs;  // noise, face sampling and strip building
     double uploadMs;      // buffer creation and upload
     double setupMs;       // end of the upload to the start of the frame loop (light, camera, font lists)

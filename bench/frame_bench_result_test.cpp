@@ -14,15 +14,19 @@ RunResult sampleResult() {
     r.restart = 1;
     r.startupMs = 3.25;
     r.windowMs = 101.5;
+    r.loadingMs = 60.25;
+    r.contextMs = 12.375;
     r.generationMs = 70.125;
     r.uploadMs = 6.5;
     r.setupMs = 17.75;
     r.firstFrameMs = 412.0625;
     r.views[0].frameMs = {91.5, 88.25, 120.0};
     r.views[0].cpuMs = {150.0, 149.5, 151.25};
+    r.views[0].faults = {57.0, 6227.0, 0.0};
     r.views[0].copiesDrawn = 3;
     r.views[1].frameMs = {41.0};
     r.views[1].cpuMs = {60.5};
+    r.views[1].faults = {12.0};
     r.views[1].copiesDrawn = 1;
     r.peakKilobytes = 1712345;
     r.depthBits = 16;
@@ -43,6 +47,8 @@ TEST(FrameBenchResult, RoundTripsEveryField) {
     EXPECT_EQ(out.restart, in.restart);
     EXPECT_DOUBLE_EQ(out.startupMs, in.startupMs);
     EXPECT_DOUBLE_EQ(out.windowMs, in.windowMs);
+    EXPECT_DOUBLE_EQ(out.loadingMs, in.loadingMs);
+    EXPECT_DOUBLE_EQ(out.contextMs, in.contextMs);
     EXPECT_DOUBLE_EQ(out.generationMs, in.generationMs);
     EXPECT_DOUBLE_EQ(out.uploadMs, in.uploadMs);
     EXPECT_DOUBLE_EQ(out.setupMs, in.setupMs);
@@ -50,6 +56,7 @@ TEST(FrameBenchResult, RoundTripsEveryField) {
     for (int v = 0; v < benchViewCount; ++v) {
         EXPECT_EQ(out.views[v].frameMs, in.views[v].frameMs) << "view " << v;
         EXPECT_EQ(out.views[v].cpuMs, in.views[v].cpuMs) << "view " << v;
+        EXPECT_EQ(out.views[v].faults, in.views[v].faults) << "view " << v;
         EXPECT_EQ(out.views[v].copiesDrawn, in.views[v].copiesDrawn) << "view " << v;
     }
     // Large enough that a six-digit format would round it.
@@ -66,10 +73,12 @@ TEST(FrameBenchResult, EmptyFrameListsRoundTrip) {
     RunResult in = sampleResult();
     in.views[1].frameMs.clear();
     in.views[1].cpuMs.clear();
+    in.views[1].faults.clear();
     RunResult out;
     ASSERT_TRUE(parseRunResult(formatRunResult(in), &out));
     EXPECT_TRUE(out.views[1].frameMs.empty());
     EXPECT_TRUE(out.views[1].cpuMs.empty());
+    EXPECT_TRUE(out.views[1].faults.empty());
     EXPECT_EQ(out.views[0].frameMs.size(), 3u);
 }
 
@@ -81,6 +90,8 @@ TEST(FrameBenchResult, RejectsMalformedLines) {
         "role=demo width=twelve renderer=x",         // not a number
         "role=demo view0_ms=1.0,,2.0 renderer=x",    // empty list item
         "role=demo view7_ms=1.0 renderer=x",         // no such view
+        "role=demo view9_faults=3 renderer=x",       // no such view
+        "role=demo view0_faults=3,x renderer=x",     // not a number in the list
         "role=demo colour=blue renderer=x",          // unknown key
         "role=demo width renderer=x",                // no value
     };

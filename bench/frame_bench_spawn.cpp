@@ -122,9 +122,13 @@ RunningChild startChild(const ChildRequest& request, std::string* failure) {
     }
     words.push_back("--spawned");
     words.push_back("");
+    // The children run with the heap as users get it: the allocator's variables
+    // are left out, so each program's own setting is what is measured.
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
-        if (request.display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0) {
+        bool allocator = std::strncmp(*e, "MALLOC_", 7) == 0 || std::strncmp(*e, "GLIBC_TUNABLES=", 15) == 0;
+        bool display = !request.display.empty() && std::strncmp(*e, "DISPLAY=", 8) == 0;
+        if (!allocator && !display) {
             environment.push_back(*e);
         }
     }

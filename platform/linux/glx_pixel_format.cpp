@@ -7,10 +7,19 @@
 // Index i (1-based) names the i-th config of one stable list: the screen's
 // window-capable, X-renderable RGBA configs in the order glXChooseFBConfig
 // returns them. The list is built once per X connection.
+//
+// Why attribute reads are counted: Mesa checks the config of every
+// glXGetFBConfigAttrib call against its whole list (some 400 configs on
+// llvmpipe, a few microseconds a call). Each attribute of a config is read at
+// most once per connection and kept, and the search first asks GLX itself for
+// the configs that meet the request's exact and minimum terms, reading
+// attributes only of those.
 
 #include <cstdio>
 
 #include <X11/Xutil.h>
+
+#include <cstdlib>
 
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_window_records.h"
@@ -21,9 +30,45 @@ namespace {
 constexpr DWORD doubleBufferDontCare = 0x40000000u;
 constexpr DWORD stereoDontCare = 0x80000000u;
 
+// The attributes a description or a search reads, in the order of the search's terms.
+enum ConfigAttribute {
+    doubleBufferAttribute,
+    stereoAttribute,
+    caveatAttribute,
+    samplesAttribute,
+    redAttribute,
+    greenAttribute,
+    blueAttribute,
+    alphaAttribute,
+    depthAttribute,
+    stencilAttribute,
+    accumRedAttribute,
+    accumGreenAttribute,
+    accumBlueAttribute,
+    accumAlphaAttribute,
+    auxBuffersAttribute,
+    visualIdAttribute,
+    attributeCount
+};
+
+// The GLX name of each attribute.
+constexpr int glxAttributeNames[attributeCount] = {
+    GLX_DOUBLEBUFFER,     GLX_STEREO,           GLX_CONFIG_CAVEAT,    GLX_SAMPLES,
+    GLX_RED_SIZE,         GLX_GREEN_SIZE,       GLX_BLUE_SIZE,        GLX_ALPHA_SIZE,
+    GLX_DEPTH_SIZE,       GLX_STENCIL_SIZE,     GLX_ACCUM_RED_SIZE,   GLX_ACCUM_GREEN_SIZE,
+    GLX_ACCUM_BLUE_SIZE,  GLX_ACCUM_ALPHA_SIZE, GLX_AUX_BUFFERS,      GLX_VISUAL_ID,
+};
+
+// The attributes of one config read so far.
+struct ConfigValues {
+    unsigned read;  // bit a set: values[a] holds attribute a
+    int values[attributeCount];
+};
+
 struct PixelFormatState {
     Display* display;          // the connection the list belongs to
     GLXFBConfig* configs;
+    ConfigValues* values;      // one per config, filled as attributes are read
     int count;
 };
 
@@ -39,6 +84,7 @@ const PixelFormatState& configList() {
     if (pixelFormatState.configs) {
         XFree(pixelFormatState.configs);  // plain client memory, safe after a close
     }
+    std::free(pixelFormatState.values);
     pixelFormatState = PixelFormatState{};
     pixelFormatState.display = display;
     int errorBase = 0, eventBase = 0;
@@ -63,18 +109,30 @@ const PixelFormatState& configList() {
                              "(no RGBA GLX configuration that can draw to a window)\n", DisplayString(display));
         return pixelFormatState;
     }
+    auto* values = static_cast<ConfigValues*>(std::calloc(static_cast<size_t>(count), sizeof(ConfigValues)));
+    if (!values) {
+        XFree(configs);
+        return pixelFormatState;
+    }
     pixelFormatState.configs = configs;
+    pixelFormatState.values = values;
     pixelFormatState.count = count;
     return pixelFormatState;
 }
 
-// One attribute of a config; 0 when the query fails.
-int configAttribute(Display* display, GLXFBConfig config, int attribute) {
-    int value = 0;
-    if (glXGetFBConfigAttrib(display, config, attribute, &value) != Success) {
-        return 0;
+// One attribute of the config at a 0-based list index, read from GLX once; 0 when the query fails.
+int configAttribute(const PixelFormatState& list, int index, ConfigAttribute attribute) {
+    ConfigValues& known = list.values[index];
+    unsigned bit = 1u << attribute;
+    if (!(known.read & bit)) {
+        int value = 0;
+        if (glXGetFBConfigAttrib(list.display, list.configs[index], glxAttributeNames[attribute], &value) != Success) {
+            value = 0;
+        }
+        known.values[attribute] = value;
+        known.read |= bit;
     }
-    return value;
+    return known.values[attribute];
 }
 
 // Penalty of a component size against a request: a missing bit costs more
@@ -92,32 +150,39 @@ long componentPenalty(int have, int want) {
 // cannot beat the best so far); bound < 0 counts everything. The decisive
 // terms come first: an attribute query costs about two microseconds on Mesa,
 // and a screen has hundreds of configs.
-long configPenalty(Display* display, GLXFBConfig config, const PIXELFORMATDESCRIPTOR& request,
+long configPenalty(const PixelFormatState& list, int index, const PIXELFORMATDESCRIPTOR& request,
                    VisualID windowVisual, long bound) {
+    auto attribute = [&list, index](ConfigAttribute a) { return configAttribute(list, index, a); };
     long penalty = 0;
     auto beaten = [&penalty, bound]() { return bound >= 0 && penalty >= bound; };
-    bool doubleBuffered = configAttribute(display, config, GLX_DOUBLEBUFFER) != 0;
+    bool doubleBuffered = attribute(doubleBufferAttribute) != 0;
     if (!(request.dwFlags & doubleBufferDontCare) && doubleBuffered != ((request.dwFlags & PFD_DOUBLEBUFFER) != 0)) {
         penalty += 1000000000L;
     }
     if (beaten()) return penalty;
-    bool stereo = configAttribute(display, config, GLX_STEREO) != 0;
+    bool stereo = attribute(stereoAttribute) != 0;
     if (!(request.dwFlags & stereoDontCare) && stereo != ((request.dwFlags & PFD_STEREO) != 0)) {
         penalty += 1000000000L;
     }
     if (beaten()) return penalty;
-    int caveat = configAttribute(display, config, GLX_CONFIG_CAVEAT);
+    int caveat = attribute(caveatAttribute);
     if (caveat == GLX_SLOW_CONFIG || caveat == GLX_NON_CONFORMANT_CONFIG) {
         penalty += 100000;
     }
     if (beaten()) return penalty;
-    penalty += 10000L * configAttribute(display, config, GLX_SAMPLES);
+    penalty += 10000L * attribute(samplesAttribute);
+    if (beaten()) return penalty;
+    // Depth and stencil before colour: one read each, and they set most
+    // configs of a driver apart.
+    penalty += componentPenalty(attribute(depthAttribute), request.cDepthBits);
+    if (beaten()) return penalty;
+    penalty += componentPenalty(attribute(stencilAttribute), request.cStencilBits);
     if (beaten()) return penalty;
 
-    int red = configAttribute(display, config, GLX_RED_SIZE);
-    int green = configAttribute(display, config, GLX_GREEN_SIZE);
-    int blue = configAttribute(display, config, GLX_BLUE_SIZE);
-    int alpha = configAttribute(display, config, GLX_ALPHA_SIZE);
+    int red = attribute(redAttribute);
+    int green = attribute(greenAttribute);
+    int blue = attribute(blueAttribute);
+    int alpha = attribute(alphaAttribute);
     if (request.cColorBits > 0) {
         // Win32 requests say 24 or 32 for the same 8-bit channels; accept either
         // the colour bits alone or with alpha.
@@ -128,24 +193,110 @@ long configPenalty(Display* display, GLXFBConfig config, const PIXELFORMATDESCRI
     }
     penalty += componentPenalty(alpha, request.cAlphaBits);
     if (beaten()) return penalty;
-    penalty += componentPenalty(configAttribute(display, config, GLX_DEPTH_SIZE), request.cDepthBits);
-    if (beaten()) return penalty;
-    penalty += componentPenalty(configAttribute(display, config, GLX_STENCIL_SIZE), request.cStencilBits);
-    if (beaten()) return penalty;
-    int accum = configAttribute(display, config, GLX_ACCUM_RED_SIZE) +
-                configAttribute(display, config, GLX_ACCUM_GREEN_SIZE) +
-                configAttribute(display, config, GLX_ACCUM_BLUE_SIZE) +
-                configAttribute(display, config, GLX_ACCUM_ALPHA_SIZE);
+    int accum = attribute(accumRedAttribute) +
+                attribute(accumGreenAttribute) +
+                attribute(accumBlueAttribute) +
+                attribute(accumAlphaAttribute);
     penalty += componentPenalty(accum, request.cAccumBits);
     if (beaten()) return penalty;
-    penalty += componentPenalty(configAttribute(display, config, GLX_AUX_BUFFERS), request.cAuxBuffers);
+    penalty += componentPenalty(attribute(auxBuffersAttribute), request.cAuxBuffers);
     if (beaten()) return penalty;
     // A config on the window's own visual (for a window still waiting for its
     // format, the default one) avoids remaking an existing X window.
-    if (static_cast<VisualID>(configAttribute(display, config, GLX_VISUAL_ID)) != windowVisual) {
+    if (static_cast<VisualID>(attribute(visualIdAttribute)) != windowVisual) {
         penalty += 5;
     }
     return penalty;
+}
+
+// The least penalty of a config that glXChooseFBConfig leaves out for matchingConfigs' terms:
+// a slow config (the other terms cost far more).
+constexpr long leftOutPenalty = 100000;
+
+// Records a value GLX's own match established, so it is not read again.
+void knowAttribute(const PixelFormatState& list, int index, ConfigAttribute attribute, int value) {
+    list.values[index].values[attribute] = value;
+    list.values[index].read |= 1u << attribute;
+}
+
+// Marks (1) the configs of the list that meet the request's exact terms (double
+// buffering, stereo, no caveat) and its minimum sizes, as GLX itself finds them
+// without an attribute call per config; null when there are none or no memory.
+// The caller frees the marks.
+unsigned char* matchingConfigs(const PixelFormatState& list, const PIXELFORMATDESCRIPTOR& request) {
+    int attributes[32];
+    int n = 0;
+    auto add = [&attributes, &n](int name, int value) {
+        attributes[n++] = name;
+        attributes[n++] = value;
+    };
+    add(GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT);
+    add(GLX_RENDER_TYPE, GLX_RGBA_BIT);
+    add(GLX_X_RENDERABLE, True);
+    add(GLX_CONFIG_CAVEAT, GLX_NONE);
+    if (!(request.dwFlags & doubleBufferDontCare)) {
+        add(GLX_DOUBLEBUFFER, (request.dwFlags & PFD_DOUBLEBUFFER) ? True : False);
+    }
+    if (!(request.dwFlags & stereoDontCare)) {
+        add(GLX_STEREO, (request.dwFlags & PFD_STEREO) ? True : False);
+    }
+    add(GLX_ALPHA_SIZE, request.cAlphaBits);
+    add(GLX_DEPTH_SIZE, request.cDepthBits);
+    add(GLX_STENCIL_SIZE, request.cStencilBits);
+    add(GLX_AUX_BUFFERS, request.cAuxBuffers);
+    attributes[n] = None;
+    int count = 0;
+    x11BeginReplyTrap(list.display);
+    GLXFBConfig* configs = glXChooseFBConfig(list.display, DefaultScreen(list.display), attributes, &count);
+    int error = x11EndReplyTrap(list.display);
+    if (error != Success || !configs || count <= 0) {
+        if (configs) {
+            XFree(configs);
+        }
+        return nullptr;
+    }
+    auto* marks = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(list.count), 1));
+    if (marks) {
+        // Both lists come from the same driver list, so equal handles are the same config.
+        for (int c = 0; c < count; ++c) {
+            for (int i = 0; i < list.count; ++i) {
+                if (list.configs[i] != configs[c]) {
+                    continue;
+                }
+                marks[i] = 1;
+                knowAttribute(list, i, caveatAttribute, GLX_NONE);
+                if (!(request.dwFlags & doubleBufferDontCare)) {
+                    knowAttribute(list, i, doubleBufferAttribute, (request.dwFlags & PFD_DOUBLEBUFFER) ? True : False);
+                }
+                if (!(request.dwFlags & stereoDontCare)) {
+                    knowAttribute(list, i, stereoAttribute, (request.dwFlags & PFD_STEREO) ? True : False);
+                }
+                break;
+            }
+        }
+    }
+    XFree(configs);
+    return marks;
+}
+
+// The 1-based index of the config with the least penalty, the first of equals,
+// among the marked configs (every config when marks is null; the marks are
+// freed); 0 when none is marked. Its penalty goes to bestPenalty.
+int searchConfigs(const PixelFormatState& list, const PIXELFORMATDESCRIPTOR& request, VisualID windowVisual,
+                  unsigned char* marks, long* bestPenalty) {
+    int best = 0;
+    for (int i = 0; i < list.count; ++i) {
+        if (marks && !marks[i]) {
+            continue;
+        }
+        long penalty = configPenalty(list, i, request, windowVisual, best == 0 ? -1 : *bestPenalty);
+        if (best == 0 || penalty < *bestPenalty) {
+            best = i + 1;
+            *bestPenalty = penalty;
+        }
+    }
+    std::free(marks);
+    return best;
 }
 
 // Number of the lowest set bit of a mask (its shift), 0 for an empty mask.
@@ -172,16 +323,17 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
         return 0;
     }
     VisualID windowVisual = record->window->visual ? XVisualIDFromVisual(record->window->visual) : 0;
-    int best = 0;
-    long bestPenalty = 0;
-    for (int i = 0; i < list.count; ++i) {
-        long penalty = configPenalty(list.display, list.configs[i], *pfd, windowVisual, best == 0 ? -1 : bestPenalty);
-        if (best == 0 || penalty < bestPenalty) {
-            best = i + 1;
-            bestPenalty = penalty;
+    long penalty = 0;
+    unsigned char* marks = matchingConfigs(list, *pfd);
+    if (marks) {
+        int best = searchConfigs(list, *pfd, windowVisual, marks, &penalty);
+        // Every config GLX's match leaves out costs at least this much, so a
+        // better one found among the matches is the best of all.
+        if (best != 0 && penalty < leftOutPenalty) {
+            return best;
         }
     }
-    return best;
+    return searchConfigs(list, *pfd, windowVisual, nullptr, &penalty);
 }
 
 // Fills the record with what config pixelFormat really has; returns the
@@ -198,22 +350,23 @@ int DescribePixelFormat(HDC dc, int pixelFormat, UINT bytes, PIXELFORMATDESCRIPT
         return 0;
     }
     Display* display = list.display;
-    GLXFBConfig config = list.configs[pixelFormat - 1];
+    int index = pixelFormat - 1;
+    GLXFBConfig config = list.configs[index];
     PIXELFORMATDESCRIPTOR described = {};
     described.nSize = sizeof(PIXELFORMATDESCRIPTOR);
     described.nVersion = 1;
     described.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-    if (configAttribute(display, config, GLX_DOUBLEBUFFER)) {
+    if (configAttribute(list, index, doubleBufferAttribute)) {
         described.dwFlags |= PFD_DOUBLEBUFFER;
     }
-    if (configAttribute(display, config, GLX_STEREO)) {
+    if (configAttribute(list, index, stereoAttribute)) {
         described.dwFlags |= PFD_STEREO;
     }
     described.iPixelType = PFD_TYPE_RGBA;
-    described.cRedBits = static_cast<BYTE>(configAttribute(display, config, GLX_RED_SIZE));
-    described.cGreenBits = static_cast<BYTE>(configAttribute(display, config, GLX_GREEN_SIZE));
-    described.cBlueBits = static_cast<BYTE>(configAttribute(display, config, GLX_BLUE_SIZE));
-    described.cAlphaBits = static_cast<BYTE>(configAttribute(display, config, GLX_ALPHA_SIZE));
+    described.cRedBits = static_cast<BYTE>(configAttribute(list, index, redAttribute));
+    described.cGreenBits = static_cast<BYTE>(configAttribute(list, index, greenAttribute));
+    described.cBlueBits = static_cast<BYTE>(configAttribute(list, index, blueAttribute));
+    described.cAlphaBits = static_cast<BYTE>(configAttribute(list, index, alphaAttribute));
     described.cColorBits = static_cast<BYTE>(described.cRedBits + described.cGreenBits + described.cBlueBits);
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
     if (visual) {
@@ -229,15 +382,15 @@ int DescribePixelFormat(HDC dc, int pixelFormat, UINT bytes, PIXELFORMATDESCRIPT
         if (described.cBlueShift + described.cBlueBits > top) top = described.cBlueShift + described.cBlueBits;
         described.cAlphaShift = static_cast<BYTE>(top);
     }
-    described.cAccumRedBits = static_cast<BYTE>(configAttribute(display, config, GLX_ACCUM_RED_SIZE));
-    described.cAccumGreenBits = static_cast<BYTE>(configAttribute(display, config, GLX_ACCUM_GREEN_SIZE));
-    described.cAccumBlueBits = static_cast<BYTE>(configAttribute(display, config, GLX_ACCUM_BLUE_SIZE));
-    described.cAccumAlphaBits = static_cast<BYTE>(configAttribute(display, config, GLX_ACCUM_ALPHA_SIZE));
+    described.cAccumRedBits = static_cast<BYTE>(configAttribute(list, index, accumRedAttribute));
+    described.cAccumGreenBits = static_cast<BYTE>(configAttribute(list, index, accumGreenAttribute));
+    described.cAccumBlueBits = static_cast<BYTE>(configAttribute(list, index, accumBlueAttribute));
+    described.cAccumAlphaBits = static_cast<BYTE>(configAttribute(list, index, accumAlphaAttribute));
     described.cAccumBits = static_cast<BYTE>(described.cAccumRedBits + described.cAccumGreenBits +
                                              described.cAccumBlueBits + described.cAccumAlphaBits);
-    described.cDepthBits = static_cast<BYTE>(configAttribute(display, config, GLX_DEPTH_SIZE));
-    described.cStencilBits = static_cast<BYTE>(configAttribute(display, config, GLX_STENCIL_SIZE));
-    described.cAuxBuffers = static_cast<BYTE>(configAttribute(display, config, GLX_AUX_BUFFERS));
+    described.cDepthBits = static_cast<BYTE>(configAttribute(list, index, depthAttribute));
+    described.cStencilBits = static_cast<BYTE>(configAttribute(list, index, stencilAttribute));
+    described.cAuxBuffers = static_cast<BYTE>(configAttribute(list, index, auxBuffersAttribute));
     described.iLayerType = PFD_MAIN_PLANE;
     *pfd = described;
     return list.count;

@@ -5,6 +5,11 @@
 //   x11EndReplyTrap.
 // Leaves out: nesting (an inner begin is ignored and its end reports nothing),
 // I/O errors (a lost connection still ends the process, as Xlib decides).
+//
+// A trap starts at the next request's serial number: an error of an earlier
+// request that arrives while the trap is set goes to the handler that was there
+// before, as it would have without the trap. So beginning costs no round trip;
+// only the end of an error trap waits for the server, to catch its errors.
 
 #include "platform/linux/x11_error_trap.h"
 
@@ -13,13 +18,18 @@ namespace {
 struct ErrorTrap {
     int depth;
     int firstError;
+    unsigned long firstSerial;  // serial of the trap's first request
     XErrorHandler previousHandler;
 };
 
 ErrorTrap errorTrap = {};
 
-// Records the first error of the trap; later ones are ignored.
-int recordError(Display*, XErrorEvent* event) {
+// Records the first error of the trap's own requests; later ones are ignored,
+// and those of earlier requests go to the previous handler.
+int recordError(Display* display, XErrorEvent* event) {
+    if (event->serial < errorTrap.firstSerial && errorTrap.previousHandler) {
+        return errorTrap.previousHandler(display, event);
+    }
     if (errorTrap.firstError == Success) {
         errorTrap.firstError = event->error_code;
     }
@@ -28,12 +38,8 @@ int recordError(Display*, XErrorEvent* event) {
 
 }  // namespace
 
-// Syncs so that errors of earlier requests are not charged to this trap, then
-// installs the recording handler.
+// Installs the recording handler for the requests from here on.
 void x11BeginErrorTrap(Display* display) {
-    if (errorTrap.depth == 0 && display) {
-        XSync(display, False);
-    }
     x11BeginReplyTrap(display);
 }
 
@@ -52,6 +58,7 @@ void x11BeginReplyTrap(Display* display) {
         return;
     }
     errorTrap.firstError = Success;
+    errorTrap.firstSerial = NextRequest(display);
     errorTrap.previousHandler = XSetErrorHandler(recordError);
 }
 

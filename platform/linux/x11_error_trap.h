@@ -6,8 +6,10 @@
 
 #include <X11/Xlib.h>
 
-// Begins trapping X errors: flushes earlier requests and installs a handler that
-// records the first error. Traps do not nest; an inner begin is ignored.
+// Begins trapping X errors of the requests from here on, without a round trip:
+// installs a handler that records the first of them (an earlier request's error
+// goes to the handler that was there before). Traps do not nest; an inner begin
+// is ignored.
 void x11BeginErrorTrap(Display* display);
 
 // Ends the trap: syncs, restores the previous handler and returns the first
@@ -16,7 +18,6 @@ int x11EndErrorTrap(Display* display);
 
 // A trap for requests that all wait for a reply, which needs no round trip of
 // its own: an error comes back in place of its request's reply, so it has
-// arrived by the time the call returns. Costs nothing per frame; an error of an
-// earlier, unsynced request would be counted here too.
+// arrived by the time the call returns. Costs nothing per frame.
 void x11BeginReplyTrap(Display* display);
 int x11EndReplyTrap(Display* display);

@@ -112,9 +112,16 @@ void waitForMap(Display* display, Window xWindow) {
 void describeXWindow(Display* display, WindowRecord* record, bool managed, int x, int y, int width,
                      int height) {
     Window xWindow = record->xWindow;
+    // One round trip for the atoms below; Xlib keeps them, so the look-up of
+    // WM_PROTOCOLS inside XSetWMProtocols costs none either.
+    char utf8Name[] = "UTF8_STRING", netWmName[] = "_NET_WM_NAME", deleteName[] = "WM_DELETE_WINDOW",
+         protocolsName[] = "WM_PROTOCOLS";
+    char* names[] = {utf8Name, netWmName, deleteName, protocolsName};
+    Atom atoms[4] = {None, None, None, None};
+    XInternAtoms(display, names, 4, False, atoms);
+    Atom utf8 = atoms[0];
     XStoreName(display, xWindow, record->caption);
-    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+    XChangeProperty(display, xWindow, atoms[1], utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(record->caption),
                     static_cast<int>(std::strlen(record->caption)));
 
@@ -126,7 +133,7 @@ void describeXWindow(Display* display, WindowRecord* record, bool managed, int x
     XClassHint classHint = {resourceName, resourceClass};
     XSetClassHint(display, xWindow, &classHint);
 
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Atom deleteWindow = atoms[2];
     XSetWMProtocols(display, xWindow, &deleteWindow, 1);
 
     // The window takes keyboard input: managers give the focus by this hint.

@@ -69,6 +69,49 @@ TEST(PixelFormatTest, ChosenFormatsHonourTheRequest) {
     }
 }
 
+TEST(PixelFormatTest, RequestsNoFormatMeetsGetTheNearestOne) {
+    // Mesa's software renderer offers no stereo and nothing beyond 32 depth or 8
+    // alpha bits, so GLX's own match finds nothing and every format is weighed.
+    // The desktop's DC chooses as a window's does (windows are few: they live
+    // to the end of the process).
+    HDC dc = GetDC(GetDesktopWindow());
+    int count = DescribePixelFormat(dc, 1, sizeof(PIXELFORMATDESCRIPTOR), nullptr);
+    ASSERT_GT(count, 0);
+    int mostDepth = 0, mostAlpha = 0;
+    for (int i = 1; i <= count; ++i) {
+        PIXELFORMATDESCRIPTOR any = {};
+        ASSERT_EQ(DescribePixelFormat(dc, i, sizeof any, &any), count);
+        mostDepth = any.cDepthBits > mostDepth ? any.cDepthBits : mostDepth;
+        mostAlpha = any.cAlphaBits > mostAlpha ? any.cAlphaBits : mostAlpha;
+    }
+    struct Case {
+        const char* name;
+        BYTE alpha, depth;
+        DWORD flags;
+        int wantDepth, wantAlpha;  // -1: any
+    };
+    const Case cases[] = {
+        {"stereo", 0, 16, PFD_DOUBLEBUFFER | PFD_STEREO, 16, 0},
+        {"more depth than any format", 0, 255, PFD_DOUBLEBUFFER, mostDepth, -1},
+        {"more alpha than any format", 255, 16, PFD_DOUBLEBUFFER, -1, mostAlpha},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PIXELFORMATDESCRIPTOR pfd = makeRequest(24, c.alpha, c.depth, 0, 0, c.flags);
+        int format = ChoosePixelFormat(dc, &pfd);
+        ASSERT_GT(format, 0);
+        PIXELFORMATDESCRIPTOR described = {};
+        ASSERT_EQ(DescribePixelFormat(dc, format, sizeof described, &described), count);
+        EXPECT_TRUE(described.dwFlags & PFD_DOUBLEBUFFER);
+        if (c.wantDepth >= 0) {
+            EXPECT_EQ(described.cDepthBits, c.wantDepth);
+        }
+        if (c.wantAlpha >= 0) {
+            EXPECT_EQ(described.cAlphaBits, c.wantAlpha);
+        }
+    }
+}
+
 TEST(PixelFormatTest, DescribeAndSetRefuseBadIndicesAndASecondSet) {
     HWND window = createTestWindow(16, 16);
     ASSERT_NE(window, nullptr);

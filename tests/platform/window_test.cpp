@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/linux/x11_window_records.h"
 #include "tests/platform/platform_test_support.h"
 
 namespace {
@@ -284,6 +285,43 @@ TEST(WindowTest, WindowManagerCloseRequestArrivesAsWmClose) {
     MSG msg = {};
     ASSERT_TRUE(waitForMessage(&msg, [](const MSG& m) { return m.message == WM_CLOSE; }));
     EXPECT_EQ(msg.hwnd, window);
+}
+
+// Errors the test's own handler saw.
+int errorsOutsideTraps = 0;
+
+// Counts an error and carries on.
+int countError(Display*, XErrorEvent*) {
+    ++errorsOutsideTraps;
+    return 0;
+}
+
+TEST(ErrorTrapTest, ATrapCatchesItsOwnRequestsErrorsAndPassesOnEarlierOnes) {
+    ASSERT_NE(createTestWindow(16, 16), nullptr);
+    Display* display = x11Display();
+    ASSERT_NE(display, nullptr);
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler(countError);
+    const Window missing = 0x1;  // no window has this id
+
+    // An error of a request made before the trap, still on its way when the
+    // trap begins, is not the trap's.
+    errorsOutsideTraps = 0;
+    XMapWindow(display, missing);
+    x11BeginErrorTrap(display);
+    XNoOp(display);
+    EXPECT_EQ(x11EndErrorTrap(display), Success);
+    XSync(display, False);
+    EXPECT_EQ(errorsOutsideTraps, 1);
+
+    // One of the trap's own requests fails: the trap reports it, nobody else sees it.
+    x11BeginErrorTrap(display);
+    XMapWindow(display, missing);
+    EXPECT_EQ(x11EndErrorTrap(display), BadWindow);
+    XSync(display, False);
+    EXPECT_EQ(errorsOutsideTraps, 1);
+
+    XSetErrorHandler(previous);
 }
 
 }  // namespace

@@ -164,6 +164,9 @@ void describeXWindow(Display* display, WindowRecord* record, bool managed, int x
     Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, xWindow, motif, motif, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&motifHints), 5);
+    // Set before mapping: the user has just asked for this window, so a
+    // manager that guards the focus gives it the focus when it maps it.
+    x11SetUserTime(display, xWindow);
     X11Monitor primary = {};
     record->fullScreen = (record->exStyle & WS_EX_TOPMOST) && (record->style & WS_POPUP) &&
                          x11EwmhManagerRunning(display) && x11PrimaryMonitor(true, &primary) &&

@@ -1,10 +1,11 @@
 // The window manager: detection and the EWMH full-screen requests.
 // Implements: x11WindowManagerRunning, x11EwmhManagerRunning, x11RootRectangle,
 //   x11CoversMonitor, x11DescribeFullScreen, x11RequestFullScreen,
-//   x11DropFullScreen, x11ShowsFullScreen, x11RequestActivation,
-//   x11WaitForFullScreen.
+//   x11DropFullScreen, x11ShowsFullScreen, x11ServerTime, x11SetUserTime,
+//   x11RequestActivation, x11WaitForFullScreen.
 // Leaves out: every other EWMH state and hint (maximised, sticky, struts,
-//   window types, user time), the older Gnome and KDE full-screen hints, and
+//   window types, _NET_WM_USER_TIME_WINDOW, updates of the user time on
+//   input, startup notification), the older Gnome and KDE full-screen hints, and
 //   managers that are not EWMH ones (those get no full-screen request; the
 //   window is a borderless managed window there).
 
@@ -172,9 +173,56 @@ bool x11ShowsFullScreen(Display* display, Window xWindow) {
     return hasState(display, xWindow, XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
 }
 
-// _NET_ACTIVE_WINDOW from an application, without a user time.
+namespace {
+
+// The PropertyNotify of one property on one window (XCheckIfEvent's test).
+Bool isPropertyNotify(Display*, XEvent* event, XPointer argument) {
+    const XPropertyEvent* wanted = reinterpret_cast<const XPropertyEvent*>(argument);
+    return event->type == PropertyNotify && event->xproperty.window == wanted->window &&
+           event->xproperty.atom == wanted->atom;
+}
+
+}  // namespace
+
+// A zero-length append changes nothing but is still reported, with the
+// server's time: the ICCCM's way for a client to learn the time. The event is
+// queued before the reply that ends XSync, so one round trip finds it; it is
+// taken out of the queue, every other event stays.
+Time x11ServerTime(Display* display, Window xWindow) {
+    XPropertyEvent wanted = {};
+    wanted.window = xWindow;
+    wanted.atom = XInternAtom(display, "_X11_LAYER_TIME_PROBE", False);
+    // Why a reply trap and an XSync of its own: the sync's reply brings any
+    // error, and it syncs also inside a caller's trap.
+    x11BeginReplyTrap(display);
+    XChangeProperty(display, xWindow, wanted.atom, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XSync(display, False);
+    bool failed = x11EndReplyTrap(display) != Success;
+    XEvent event;
+    if (failed || !XCheckIfEvent(display, &event, isPropertyNotify, reinterpret_cast<XPointer>(&wanted))) {
+        return CurrentTime;
+    }
+    return event.xproperty.time;
+}
+
+// _NET_WM_USER_TIME from the server's clock.
+void x11SetUserTime(Display* display, Window xWindow) {
+    Time now = x11ServerTime(display, xWindow);
+    if (now == CurrentTime) {
+        return;
+    }
+    long value = static_cast<long>(now);
+    XChangeProperty(display, xWindow, XInternAtom(display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
+}
+
+// _NET_ACTIVE_WINDOW from an application, at the server's time now.
 void x11RequestActivation(Display* display, Window xWindow) {
-    const long data[5] = {sourceApplication, CurrentTime, 0, 0, 0};
+    Time now = x11ServerTime(display, xWindow);
+    if (now == CurrentTime) {
+        return;
+    }
+    const long data[5] = {sourceApplication, static_cast<long>(now), 0, 0, 0};
     sendToRoot(display, xWindow, "_NET_ACTIVE_WINDOW", data);
     XFlush(display);
 }

@@ -5,8 +5,9 @@
 // the window file (and its test) only; knows nothing of Win32.
 // Declares: x11WindowManagerRunning, x11EwmhManagerRunning, x11RootRectangle,
 //   x11CoversMonitor, x11DescribeFullScreen, x11RequestFullScreen,
-//   x11DropFullScreen, x11ShowsFullScreen, x11RequestActivation,
-//   x11WaitForFullScreen. Includes x11_monitors.h for X11Monitor.
+//   x11DropFullScreen, x11ShowsFullScreen, x11ServerTime, x11SetUserTime,
+//   x11RequestActivation, x11WaitForFullScreen. Includes x11_monitors.h for
+//   X11Monitor.
 
 #include <X11/Xlib.h>
 
@@ -47,8 +48,21 @@ void x11DropFullScreen(Display* display, Window xWindow);
 // protocol errors are the caller's to trap (a reply trap is enough).
 bool x11ShowsFullScreen(Display* display, Window xWindow);
 
+// The server's time now, read from the PropertyNotify of a zero-length append
+// to a property of the window (which must select PropertyChangeMask); one
+// round trip. CurrentTime (0) only when the event never came.
+Time x11ServerTime(Display* display, Window xWindow);
+
+// Before the first map: _NET_WM_USER_TIME is the server's time now, so a
+// manager that prevents focus stealing sees a window the user has just asked
+// for and focuses it. Nothing is set when no time could be read (a 0 there
+// would ask the manager not to focus the window).
+void x11SetUserTime(Display* display, Window xWindow);
+
 // Asks the manager to activate (raise and focus) a mapped window, as an
-// application does for its own new window.
+// application does for its own new window: source indication 1 and the
+// server's time now. Nothing is sent when no time could be read (managers
+// distrust a request with a time of 0).
 void x11RequestActivation(Display* display, Window xWindow);
 
 // Waits (at most a second) until the manager shows the mapped window full

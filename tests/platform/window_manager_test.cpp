@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/linux/x11_window_manager.h"
 #include "tests/platform/platform_test_support.h"
@@ -148,6 +149,82 @@ TEST(WindowManagerTest, ATopMostPopupCoveringTheMonitorAsksToBeFullScreen) {
     announceManager(display, None, false);
     XDestroyWindow(display, supporting);
     XSync(display, False);
+}
+
+// The server's time as this connection's own window sees it: the time of the
+// PropertyNotify of a zero-length append.
+Time serverTimeOn(Display* display, Window window) {
+    Atom probe = XInternAtom(display, "TEST_TIME_PROBE", False);
+    XChangeProperty(display, window, probe, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XEvent event;
+    do {
+        XWindowEvent(display, window, PropertyChangeMask, &event);
+    } while (event.xproperty.atom != probe);
+    return event.xproperty.time;
+}
+
+// Under an EWMH manager that guards the focus, a new window and its focus
+// request must carry a real time: _NET_WM_USER_TIME before the map, and
+// _NET_ACTIVE_WINDOW with source 1 (an application) and a time taken from the
+// server, never 0. A second connection watches the root as a manager would
+// and reads the server's clock before and after.
+TEST(WindowManagerTest, TheNewWindowAndItsFocusRequestCarryTheServersTime) {
+    Display* display = x11Display();
+    ASSERT_NE(display, nullptr);
+    Display* watcher = XOpenDisplay(nullptr);
+    ASSERT_NE(watcher, nullptr);
+    Window supporting = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    announceManager(display, supporting, true);
+    Window clock = XCreateSimpleWindow(watcher, DefaultRootWindow(watcher), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(watcher, clock, PropertyChangeMask);
+    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+    XSync(watcher, False);
+    Time before = serverTimeOn(watcher, clock);
+
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = loggingWindowProc;
+    windowClass.lpszClassName = "focus request";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_TOPMOST, "focus request", "focus request",
+                                  WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    SetFocus(window);
+    Window xWindow = xWindowNamed(display, "focus request");
+    ASSERT_NE(xWindow, None);
+    long userTime = cardinalOf(display, xWindow, "_NET_WM_USER_TIME");
+    XSync(watcher, False);
+    Time after = serverTimeOn(watcher, clock);
+
+    Atom active = XInternAtom(watcher, "_NET_ACTIVE_WINDOW", False);
+    Atom state = XInternAtom(watcher, "_NET_WM_STATE", False);
+    std::vector<XClientMessageEvent> activations, stateRequests;
+    while (XPending(watcher) > 0) {
+        XEvent event;
+        XNextEvent(watcher, &event);
+        if (event.type == ClientMessage && event.xclient.window == xWindow) {
+            if (event.xclient.message_type == active) activations.push_back(event.xclient);
+            if (event.xclient.message_type == state) stateRequests.push_back(event.xclient);
+        }
+    }
+    EXPECT_GT(userTime, 0) << "_NET_WM_USER_TIME set, and not to 0 (which asks for no focus)";
+    EXPECT_GE(static_cast<Time>(userTime), before);
+    EXPECT_LE(static_cast<Time>(userTime), after);
+    ASSERT_EQ(activations.size(), 1u);
+    EXPECT_EQ(activations[0].data.l[0], 1) << "source indication: an application";
+    Time requestTime = static_cast<Time>(activations[0].data.l[1]);
+    EXPECT_NE(requestTime, CurrentTime);
+    EXPECT_GE(requestTime, static_cast<Time>(userTime)) << "asked after the window was made";
+    EXPECT_LE(requestTime, after);
+    ASSERT_FALSE(stateRequests.empty());
+    for (const XClientMessageEvent& request : stateRequests) {
+        EXPECT_EQ(request.data.l[3], 1) << "_NET_WM_STATE's source indication: an application";
+    }
+
+    announceManager(display, None, false);
+    XDestroyWindow(display, supporting);
+    XSync(display, False);
+    XCloseDisplay(watcher);
 }
 
 }  // namespace

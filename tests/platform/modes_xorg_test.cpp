@@ -402,6 +402,38 @@ TEST_F(ModesWithAddedTimings, EqualKeysAreListedOnceAndInterlacedAfterProgressiv
 
 namespace {
 
+TEST_F(ModesWithAddedTimings, AListedModeTestsAsTheServerOffersItNow) {
+    // A test of a listed record may reuse the listing; taking the mode off the
+    // output (or giving it back) after the listing must show in the answer.
+    ASSERT_TRUE(addMode("t-60", 24000000, 0));
+    std::vector<DEVMODEA> found = enumerated640();
+    ASSERT_EQ(found.size(), 1u);
+    RROutput output = XRRGetOutputPrimary(display, DefaultRootWindow(display));
+    struct Step {
+        const char* name;
+        bool offered;
+        LONG expected;
+    };
+    const Step steps[] = {
+        {"as listed", true, DISP_CHANGE_SUCCESSFUL},
+        {"taken off the output", false, DISP_CHANGE_BADMODE},
+        {"given back", true, DISP_CHANGE_SUCCESSFUL},
+    };
+    bool offered = true;
+    for (const Step& step : steps) {
+        if (step.offered != offered) {
+            if (step.offered) {
+                XRRAddOutputMode(display, output, added[0]);
+            } else {
+                XRRDeleteOutputMode(display, output, added[0]);
+            }
+            XSync(display, False);
+            offered = step.offered;
+        }
+        EXPECT_EQ(ChangeDisplaySettingsA(&found[0], CDS_TEST), step.expected) << step.name;
+    }
+}
+
 TEST_F(ModesWithAddedTimings, AChangeTheServerRefusesFailsAndLeavesTheDesktopAlone) {
     // Wider than the largest screen the server allows: the resize is refused
     // with an X error, which must come back as a result, not end the process.

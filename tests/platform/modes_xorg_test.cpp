@@ -42,6 +42,44 @@ protected:
     Display* display = nullptr;
 };
 
+// Sets the primary output's CRTC to a mode by name from a connection of its
+// own, as another program would; false when the server refuses.
+bool setModeFromAnotherClient(const char* name) {
+    Display* other = XOpenDisplay(nullptr);
+    if (!other) {
+        return false;
+    }
+    Window root = DefaultRootWindow(other);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(other, root);
+    RROutput output = XRRGetOutputPrimary(other, root);
+    XRROutputInfo* info = XRRGetOutputInfo(other, resources, output);
+    RRMode mode = None;
+    for (int i = 0; i < resources->nmode; ++i) {
+        if (std::strcmp(resources->modes[i].name, name) == 0) {
+            mode = resources->modes[i].id;
+        }
+    }
+    Status status = mode == None ? RRSetConfigFailed
+                                 : XRRSetCrtcConfig(other, resources, info->crtc, CurrentTime, 0, 0, mode,
+                                                    RR_Rotate_0, &output, 1);
+    XRRFreeOutputInfo(info);
+    XRRFreeScreenResources(resources);
+    XCloseDisplay(other);
+    return status == RRSetConfigSuccess;
+}
+
+TEST_F(ModesOnXorg, TheScreenSizeFollowsAnotherClientsChangeWithoutAMessageLoop) {
+    // The size is cached and RandR's events drop the copy; no message is
+    // pumped here, so the layer must take those events in by itself.
+    ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    ASSERT_TRUE(setModeFromAnotherClient("800x600_100"));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    ASSERT_TRUE(setModeFromAnotherClient("1024x768_60"));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+}
+
 TEST_F(ModesOnXorg, EnumeratesInAWindowsDriversOrderWithWholeRates) {
     // XRandR lists 1024x768 at 60, 120, 100, 75 Hz, then 800x600; a Windows
     // driver lists by width, height, then rate. The modelines run at 99.66,

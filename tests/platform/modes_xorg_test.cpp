@@ -80,6 +80,25 @@ TEST_F(ModesOnXorg, TheScreenSizeFollowsAnotherClientsChangeWithoutAMessageLoop)
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
 }
 
+TEST_F(ModesOnXorg, AListedModeIsSetAfterAnotherClientChangedTheModeSinceTheListing) {
+    // The listing shows the desktop's 60 Hz as the present mode; another
+    // program then sets 100 Hz. Setting the listed 60 Hz record must change
+    // the mode back, not take it as the one shown already.
+    DEVMODEA sixty = blankMode();
+    bool found = false;
+    for (DWORD i = 0; !found && EnumDisplaySettingsA(nullptr, i, &sixty); ++i) {
+        found = sixty.dmPelsWidth == 1024 && sixty.dmDisplayFrequency == 60;
+    }
+    ASSERT_TRUE(found);
+    ASSERT_EQ(ChangeDisplaySettingsA(&sixty, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
+    ASSERT_TRUE(setModeFromAnotherClient("1024x768_100"));
+    EXPECT_EQ(ChangeDisplaySettingsA(&sixty, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(serverState(display).mode.name, "1024x768_60");
+    if (serverState(display).mode.name != "1024x768_60") {
+        setModeFromAnotherClient("1024x768_60");
+    }
+}
+
 TEST_F(ModesOnXorg, EnumeratesInAWindowsDriversOrderWithWholeRates) {
     // XRandR lists 1024x768 at 60, 120, 100, 75 Hz, then 800x600; a Windows
     // driver lists by width, height, then rate. The modelines run at 99.66,
@@ -441,8 +460,9 @@ TEST_F(ModesWithAddedTimings, EqualKeysAreListedOnceAndInterlacedAfterProgressiv
 namespace {
 
 TEST_F(ModesWithAddedTimings, AListedModeTestsAsTheServerOffersItNow) {
-    // A test of a listed record may reuse the listing; taking the mode off the
-    // output (or giving it back) after the listing must show in the answer.
+    // A test or change of a listed record may reuse the listing; taking the
+    // mode off the output (or giving it back) after the listing must show in
+    // the answer.
     ASSERT_TRUE(addMode("t-60", 24000000, 0));
     std::vector<DEVMODEA> found = enumerated640();
     ASSERT_EQ(found.size(), 1u);
@@ -450,12 +470,14 @@ TEST_F(ModesWithAddedTimings, AListedModeTestsAsTheServerOffersItNow) {
     struct Step {
         const char* name;
         bool offered;
+        DWORD flags;
         LONG expected;
     };
     const Step steps[] = {
-        {"as listed", true, DISP_CHANGE_SUCCESSFUL},
-        {"taken off the output", false, DISP_CHANGE_BADMODE},
-        {"given back", true, DISP_CHANGE_SUCCESSFUL},
+        {"as listed", true, CDS_TEST, DISP_CHANGE_SUCCESSFUL},
+        {"taken off the output", false, CDS_TEST, DISP_CHANGE_BADMODE},
+        {"and set", false, CDS_FULLSCREEN, DISP_CHANGE_BADMODE},
+        {"given back", true, CDS_TEST, DISP_CHANGE_SUCCESSFUL},
     };
     bool offered = true;
     for (const Step& step : steps) {
@@ -468,8 +490,9 @@ TEST_F(ModesWithAddedTimings, AListedModeTestsAsTheServerOffersItNow) {
             XSync(display, False);
             offered = step.offered;
         }
-        EXPECT_EQ(ChangeDisplaySettingsA(&found[0], CDS_TEST), step.expected) << step.name;
+        EXPECT_EQ(ChangeDisplaySettingsA(&found[0], step.flags), step.expected) << step.name;
     }
+    EXPECT_TRUE(atDesktopMode(display)) << serverState(display).mode.name;
 }
 
 TEST_F(ModesWithAddedTimings, AChangeTheServerRefusesFailsAndLeavesTheDesktopAlone) {

@@ -69,10 +69,12 @@ struct OutputView {
 // The listing of the last EnumDisplaySettingsA call with index 0: as on
 // Windows, index 0 reads the modes afresh and the other indices number that
 // listing, so a whole enumeration fetches the screen's resources once. A
-// CDS_TEST of a mode from it uses it too, while the primary output, its modes
-// and its CRTC are as they were read (three small requests tell), so testing
-// the modes of an enumeration costs no further fetch of the resources or of
-// the other CRTCs; a change, or a test of any other record, reads afresh.
+// A test or change of a mode from it uses it too, while the primary output,
+// its modes and its CRTC are as they were read (three small requests tell;
+// the CRTC's time stamp is the server's last setting of any CRTC, so no CRTC
+// has been set since), with the screen's size read again: testing the modes
+// of an enumeration and setting the chosen one cost no further fetch of the
+// resources or of the other CRTCs. Any other record is looked up afresh.
 struct ModeListing {
     OutputView view;
     Display* display;  // the connection it was read on
@@ -495,9 +497,13 @@ LONG ChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags) {
         return DISP_CHANGE_FAILED;
     }
     OutputView fresh = {};
-    bool useListing = (flags & CDS_TEST) && fromListing(display, *devMode) && viewStillCurrent(display, modeListing.view);
+    bool useListing = fromListing(display, *devMode) && viewStillCurrent(display, modeListing.view);
     OutputView& view = useListing ? modeListing.view : fresh;
     if (!useListing && !openOutput(display, &view)) {
+        return DISP_CHANGE_FAILED;
+    }
+    // Why again: the screen can be resized without setting a CRTC.
+    if (useListing && view.screenRead && !readScreenExtent(display, &view.screen)) {
         return DISP_CHANGE_FAILED;
     }
     RRMode mode = findRequestedMode(display, view, *devMode);

@@ -61,7 +61,10 @@ struct OutputView {
     XRRCrtcInfo* crtc;    // the output's CRTC when read
     std::vector<RRMode> listed;
     bool screenRead;                  // the four below are filled
-    std::vector<XRRCrtcInfo*> others;  // per CRTC of resources; null for the output's own and unreadable ones
+    // Per CRTC of resources, null for the output's own and unreadable ones.
+    // Why a plain array: the listing is a static record, and a vector's
+    // destructor at exit would leave the records it points to unreachable.
+    XRRCrtcInfo** others;
     ScreenExtent screen;
     int minWidth, minHeight, maxWidth, maxHeight;  // the server's range of screen sizes
 };
@@ -85,12 +88,13 @@ ModeListing modeListing = {};
 // Frees what openOutput fetched and clears the handles.
 void closeOutput(OutputView* view) {
     view->listed.clear();
-    for (XRRCrtcInfo* other : view->others) {
-        if (other) {
-            XRRFreeCrtcInfo(other);
+    for (int i = 0; view->others && i < view->resources->ncrtc; ++i) {
+        if (view->others[i]) {
+            XRRFreeCrtcInfo(view->others[i]);
         }
     }
-    view->others.clear();
+    std::free(view->others);
+    view->others = nullptr;
     view->screenRead = false;
     if (view->crtc) {
         XRRFreeCrtcInfo(view->crtc);
@@ -258,10 +262,16 @@ bool readScreenState(Display* display, OutputView* view) {
     if (view->screenRead) {
         return true;
     }
-    view->others.assign(static_cast<size_t>(view->resources->ncrtc), nullptr);
-    for (int i = 0; i < view->resources->ncrtc; ++i) {
-        if (view->resources->crtcs[i] != view->output->crtc) {
-            view->others[static_cast<size_t>(i)] = XRRGetCrtcInfo(display, view->resources, view->resources->crtcs[i]);
+    if (!view->others) {
+        view->others = static_cast<XRRCrtcInfo**>(std::calloc(static_cast<size_t>(view->resources->ncrtc) + 1,
+                                                               sizeof(XRRCrtcInfo*)));
+        if (!view->others) {
+            return false;
+        }
+        for (int i = 0; i < view->resources->ncrtc; ++i) {
+            if (view->resources->crtcs[i] != view->output->crtc) {
+                view->others[i] = XRRGetCrtcInfo(display, view->resources, view->resources->crtcs[i]);
+            }
         }
     }
     if (!readScreenExtent(display, &view->screen) ||
@@ -275,7 +285,7 @@ bool readScreenState(Display* display, OutputView* view) {
 
 // The desktop as the view read it: the output's CRTC first, then every other lit one.
 bool desktopOfView(const OutputView& view, DesktopConfig* desktop) {
-    std::vector<const XRRCrtcInfo*> infos(view.others.begin(), view.others.end());
+    std::vector<const XRRCrtcInfo*> infos(view.others, view.others + view.resources->ncrtc);
     for (int i = 0; i < view.resources->ncrtc; ++i) {
         if (view.resources->crtcs[i] == view.output->crtc) {
             infos[static_cast<size_t>(i)] = view.crtc;
@@ -361,7 +371,8 @@ bool buildTarget(const OutputView& view, RRMode mode, CrtcConfig* target) {
     bool sideways = (target->rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
     int width = target->x + static_cast<int>(sideways ? info->height : info->width);
     int height = target->y + static_cast<int>(sideways ? info->width : info->height);
-    for (const XRRCrtcInfo* other : view.others) {
+    for (int i = 0; i < view.resources->ncrtc; ++i) {
+        const XRRCrtcInfo* other = view.others[i];
         if (other && other->mode != None) {
             width = std::max(width, other->x + static_cast<int>(other->width));
             height = std::max(height, other->y + static_cast<int>(other->height));

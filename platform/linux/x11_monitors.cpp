@@ -6,7 +6,9 @@
 //
 // The cached copy is dropped when RandR reports a change of the screen, a CRTC
 // or an output (another client switching a monitor on or moving it, or our own
-// mode change); the message pump hands those events here.
+// mode change); the message pump hands those events here, and a fresh read
+// first takes in, with one round trip, those the server sent before it, so it
+// asks the server for the monitor again only after a change.
 
 #include "platform/linux/x11_monitors.h"
 
@@ -125,24 +127,59 @@ bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11M
     return true;
 }
 
-// The cached or freshly read primary monitor of the process's connection.
+namespace {
+
+// True for the RandR change events the cache follows.
+Bool isMonitorEvent(Display*, XEvent* event, XPointer) {
+    return event->type == primaryCache.eventBase + RRScreenChangeNotify ||
+           event->type == primaryCache.eventBase + RRNotify;
+}
+
+// Makes sure the cached copy reflects every change the server made before
+// now: one round trip brings in the RandR events sent before it, and each
+// drops the copy here as it would in the message pump (which sees no other
+// use of them).
+void dropCacheIfChanged(Display* display) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    XEvent event;
+    while (XCheckIfEvent(display, &event, isMonitorEvent, nullptr)) {
+        x11NoteMonitorEvent(&event);
+    }
+}
+
+}  // namespace
+
+// The cached or freshly read primary monitor of the process's connection. A
+// fresh read costs one round trip while the cache follows RandR's events.
 bool x11PrimaryMonitor(bool fresh, X11Monitor* out) {
     Display* display = x11Display();
     if (!display) {
         return false;
     }
-    if (fresh || !primaryCache.valid) {
-        X11Monitor monitor;
-        if (!queryPrimaryMonitor(display, &monitor)) {
-            return false;
-        }
-        if (!primaryCache.watching) {
+    if (fresh && x11ConnectionBroken(display)) {
+        return false;
+    }
+    if (fresh && primaryCache.valid && primaryCache.watching) {
+        dropCacheIfChanged(display);
+    } else if (fresh) {
+        primaryCache.valid = false;
+    }
+    if (!primaryCache.valid) {
+        if (!primaryCache.watching && !x11ConnectionBroken(display)) {
+            // Why before the query: a change between the query and the
+            // selection would otherwise never drop the copy.
             int errorBase = 0;
             primaryCache.watching = XRRQueryExtension(display, &primaryCache.eventBase, &errorBase);
             if (primaryCache.watching) {
                 XRRSelectInput(display, DefaultRootWindow(display),
                                RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
             }
+        }
+        X11Monitor monitor;
+        if (!queryPrimaryMonitor(display, &monitor)) {
+            return false;
         }
         primaryCache.monitor = monitor;
         primaryCache.valid = true;

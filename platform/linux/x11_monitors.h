@@ -31,10 +31,12 @@ bool queryPrimaryMonitor(Display* display, X11Monitor* out);
 // whole screen), so that one fetch serves a whole mode listing or change.
 bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11Monitor* out);
 
-// The primary monitor of the process's connection: asked of the server when
-// fresh is set, or when nothing is cached (at first, and after RandR reported
-// a change), else the cached copy (for calls made every frame). False without
-// a display.
+// The primary monitor of the process's connection: the cached copy (for
+// calls made every frame), read from the server when nothing is cached (at
+// first, and after RandR reported a change). With fresh set, RandR's events
+// sent so far are taken in first (one round trip), so the copy is as the
+// server has it now; without RandR, fresh reads it again. False without a
+// display.
 bool x11PrimaryMonitor(bool fresh, X11Monitor* out);
 
 // Takes a RandR change event (the screen, a CRTC or an output changed) from

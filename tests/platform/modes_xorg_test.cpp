@@ -42,6 +42,63 @@ protected:
     Display* display = nullptr;
 };
 
+// Sets the primary output's CRTC to a mode by name from a connection of its
+// own, as another program would; false when the server refuses.
+bool setModeFromAnotherClient(const char* name) {
+    Display* other = XOpenDisplay(nullptr);
+    if (!other) {
+        return false;
+    }
+    Window root = DefaultRootWindow(other);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(other, root);
+    RROutput output = XRRGetOutputPrimary(other, root);
+    XRROutputInfo* info = XRRGetOutputInfo(other, resources, output);
+    RRMode mode = None;
+    for (int i = 0; i < resources->nmode; ++i) {
+        if (std::strcmp(resources->modes[i].name, name) == 0) {
+            mode = resources->modes[i].id;
+        }
+    }
+    Status status = mode == None ? RRSetConfigFailed
+                                 : XRRSetCrtcConfig(other, resources, info->crtc, CurrentTime, 0, 0, mode,
+                                                    RR_Rotate_0, &output, 1);
+    XRRFreeOutputInfo(info);
+    XRRFreeScreenResources(resources);
+    XCloseDisplay(other);
+    return status == RRSetConfigSuccess;
+}
+
+TEST_F(ModesOnXorg, TheScreenSizeFollowsAnotherClientsChangeWithoutAMessageLoop) {
+    // The size is cached and RandR's events drop the copy; no message is
+    // pumped here, so the layer must take those events in by itself.
+    ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    ASSERT_TRUE(setModeFromAnotherClient("800x600_100"));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    ASSERT_TRUE(setModeFromAnotherClient("1024x768_60"));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+}
+
+TEST_F(ModesOnXorg, AListedModeIsSetAfterAnotherClientChangedTheModeSinceTheListing) {
+    // The listing shows the desktop's 60 Hz as the present mode; another
+    // program then sets 100 Hz. Setting the listed 60 Hz record must change
+    // the mode back, not take it as the one shown already.
+    DEVMODEA sixty = blankMode();
+    bool found = false;
+    for (DWORD i = 0; !found && EnumDisplaySettingsA(nullptr, i, &sixty); ++i) {
+        found = sixty.dmPelsWidth == 1024 && sixty.dmDisplayFrequency == 60;
+    }
+    ASSERT_TRUE(found);
+    ASSERT_EQ(ChangeDisplaySettingsA(&sixty, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
+    ASSERT_TRUE(setModeFromAnotherClient("1024x768_100"));
+    EXPECT_EQ(ChangeDisplaySettingsA(&sixty, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(serverState(display).mode.name, "1024x768_60");
+    if (serverState(display).mode.name != "1024x768_60") {
+        setModeFromAnotherClient("1024x768_60");
+    }
+}
+
 TEST_F(ModesOnXorg, EnumeratesInAWindowsDriversOrderWithWholeRates) {
     // XRandR lists 1024x768 at 60, 120, 100, 75 Hz, then 800x600; a Windows
     // driver lists by width, height, then rate. The modelines run at 99.66,
@@ -401,6 +458,42 @@ TEST_F(ModesWithAddedTimings, EqualKeysAreListedOnceAndInterlacedAfterProgressiv
 }  // namespace
 
 namespace {
+
+TEST_F(ModesWithAddedTimings, AListedModeTestsAsTheServerOffersItNow) {
+    // A test or change of a listed record may reuse the listing; taking the
+    // mode off the output (or giving it back) after the listing must show in
+    // the answer.
+    ASSERT_TRUE(addMode("t-60", 24000000, 0));
+    std::vector<DEVMODEA> found = enumerated640();
+    ASSERT_EQ(found.size(), 1u);
+    RROutput output = XRRGetOutputPrimary(display, DefaultRootWindow(display));
+    struct Step {
+        const char* name;
+        bool offered;
+        DWORD flags;
+        LONG expected;
+    };
+    const Step steps[] = {
+        {"as listed", true, CDS_TEST, DISP_CHANGE_SUCCESSFUL},
+        {"taken off the output", false, CDS_TEST, DISP_CHANGE_BADMODE},
+        {"and set", false, CDS_FULLSCREEN, DISP_CHANGE_BADMODE},
+        {"given back", true, CDS_TEST, DISP_CHANGE_SUCCESSFUL},
+    };
+    bool offered = true;
+    for (const Step& step : steps) {
+        if (step.offered != offered) {
+            if (step.offered) {
+                XRRAddOutputMode(display, output, added[0]);
+            } else {
+                XRRDeleteOutputMode(display, output, added[0]);
+            }
+            XSync(display, False);
+            offered = step.offered;
+        }
+        EXPECT_EQ(ChangeDisplaySettingsA(&found[0], step.flags), step.expected) << step.name;
+    }
+    EXPECT_TRUE(atDesktopMode(display)) << serverState(display).mode.name;
+}
 
 TEST_F(ModesWithAddedTimings, AChangeTheServerRefusesFailsAndLeavesTheDesktopAlone) {
     // Wider than the largest screen the server allows: the resize is refused

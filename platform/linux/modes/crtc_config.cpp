@@ -1,7 +1,8 @@
 // One CRTC's configuration and the screen size around it: read, compare,
 // apply, and the text form the mode watcher gets on its command line.
-// Implements: readCrtcConfig, sameCrtcConfig, applyCrtcConfig,
-// formatCrtcConfig, parseCrtcConfig, readDesktopConfig, restoreDesktopConfig.
+// Implements: readScreenExtent, crtcConfigFromInfo, readCrtcConfig,
+// sameCrtcConfig, applyCrtcConfig, formatCrtcConfig, parseCrtcConfig,
+// desktopConfigFromInfos, restoreDesktopConfig.
 // Leaves out: panning and transforms; error trapping (the callers own their
 // error handlers).
 
@@ -69,6 +70,39 @@ bool readPosition(const char** text, int* value) {
 
 }  // namespace
 
+// Reads the screen's present size in pixels and its millimetres.
+bool readScreenExtent(Display* display, ScreenExtent* screen) {
+    if (!readScreenSize(display, &screen->width, &screen->height)) {
+        return false;
+    }
+    int number = DefaultScreen(display);
+    screen->widthMm = DisplayWidthMM(display, number);
+    screen->heightMm = DisplayHeightMM(display, number);
+    return true;
+}
+
+// Fills a configuration from a CRTC's record and the screen around it.
+bool crtcConfigFromInfo(RRCrtc crtc, const XRRCrtcInfo& info, const ScreenExtent& screen, CrtcConfig* config) {
+    *config = CrtcConfig{};
+    if (info.noutput > kMaxCrtcOutputs) {
+        return false;
+    }
+    config->crtc = crtc;
+    config->mode = info.mode;
+    config->x = info.x;
+    config->y = info.y;
+    config->rotation = info.rotation;
+    config->outputCount = info.noutput;
+    for (int i = 0; i < info.noutput; ++i) {
+        config->outputs[i] = info.outputs[i];
+    }
+    config->screenWidth = screen.width;
+    config->screenHeight = screen.height;
+    config->screenWidthMm = screen.widthMm;
+    config->screenHeightMm = screen.heightMm;
+    return true;
+}
+
 // Reads the CRTC and the screen as they are now.
 bool readCrtcConfig(Display* display, XRRScreenResources* resources, RRCrtc crtc, CrtcConfig* config) {
     *config = CrtcConfig{};
@@ -76,26 +110,10 @@ bool readCrtcConfig(Display* display, XRRScreenResources* resources, RRCrtc crtc
     if (!info) {
         return false;
     }
-    bool fits = info->noutput <= kMaxCrtcOutputs;
-    if (fits) {
-        config->crtc = crtc;
-        config->mode = info->mode;
-        config->x = info->x;
-        config->y = info->y;
-        config->rotation = info->rotation;
-        config->outputCount = info->noutput;
-        for (int i = 0; i < info->noutput; ++i) {
-            config->outputs[i] = info->outputs[i];
-        }
-    }
+    ScreenExtent screen = {};
+    bool read = readScreenExtent(display, &screen) && crtcConfigFromInfo(crtc, *info, screen, config);
     XRRFreeCrtcInfo(info);
-    if (!fits || !readScreenSize(display, &config->screenWidth, &config->screenHeight)) {
-        return false;
-    }
-    int screen = DefaultScreen(display);
-    config->screenWidthMm = DisplayWidthMM(display, screen);
-    config->screenHeightMm = DisplayHeightMM(display, screen);
-    return true;
+    return read;
 }
 
 // Compares what a mode change alters.
@@ -175,17 +193,25 @@ bool parseCrtcConfig(const char* text, CrtcConfig* config) {
     return true;
 }
 
-// Reads the first CRTC and then the other lit ones.
-bool readDesktopConfig(Display* display, XRRScreenResources* resources, RRCrtc first, DesktopConfig* desktop) {
+// Builds the desktop from CRTC records read before (infos[i] belongs to
+// resources->crtcs[i], null where it could not be read).
+bool desktopConfigFromInfos(const XRRScreenResources* resources, const XRRCrtcInfo* const* infos, RRCrtc first,
+                            const ScreenExtent& screen, DesktopConfig* desktop) {
     *desktop = DesktopConfig{};
-    if (!readCrtcConfig(display, resources, first, &desktop->crtcs[0])) {
+    const XRRCrtcInfo* firstInfo = nullptr;
+    for (int i = 0; i < resources->ncrtc; ++i) {
+        if (resources->crtcs[i] == first) {
+            firstInfo = infos[i];
+        }
+    }
+    if (!firstInfo || !crtcConfigFromInfo(first, *firstInfo, screen, &desktop->crtcs[0])) {
         return false;
     }
     desktop->count = 1;
     for (int i = 0; i < resources->ncrtc; ++i) {
         CrtcConfig other;
-        if (resources->crtcs[i] == first || !readCrtcConfig(display, resources, resources->crtcs[i], &other) ||
-            other.mode == None) {
+        if (resources->crtcs[i] == first || !infos[i] ||
+            !crtcConfigFromInfo(resources->crtcs[i], *infos[i], screen, &other) || other.mode == None) {
             continue;
         }
         if (desktop->count == kMaxDesktopCrtcs) {

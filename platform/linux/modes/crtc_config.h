@@ -4,7 +4,8 @@
 // Declares: CrtcConfig (one CRTC's configuration together with the screen size
 // around it) with its read, compare, apply and command-line text form, and
 // DesktopConfig (the desktop as a whole, the changed CRTC first and every
-// other lit one after it) with its read and restore.
+// other lit one after it) with its build from CRTC records and restore;
+// ScreenExtent (the screen's size) with its read.
 // Knows nothing of Win32 and nothing of the rest of the layer.
 
 #include <X11/Xlib.h>
@@ -27,6 +28,21 @@ struct CrtcConfig {
     int screenWidthMm;
     int screenHeightMm;
 };
+
+// The screen's size in pixels and millimetres.
+struct ScreenExtent {
+    int width;
+    int height;
+    int widthMm;
+    int heightMm;
+};
+
+// Asks the server for the screen's present size (one round trip).
+bool readScreenExtent(Display* display, ScreenExtent* screen);
+
+// Fills a configuration from a CRTC's record read before and the screen
+// around it; false when the CRTC drives more outputs than a CrtcConfig holds.
+bool crtcConfigFromInfo(RRCrtc crtc, const XRRCrtcInfo& info, const ScreenExtent& screen, CrtcConfig* config);
 
 // Reads the CRTC's present configuration and the present screen size. False
 // when the CRTC is unknown or drives more outputs than a CrtcConfig holds.
@@ -55,9 +71,12 @@ struct DesktopConfig {
     CrtcConfig crtcs[kMaxDesktopCrtcs];
 };
 
-// Reads the first CRTC, then every other lit one; false when the first cannot
-// be read or there are more CRTCs than a DesktopConfig holds.
-bool readDesktopConfig(Display* display, XRRScreenResources* resources, RRCrtc first, DesktopConfig* desktop);
+// Builds the desktop from CRTC records the caller read (infos[i] belongs to
+// resources->crtcs[i], null where it could not be read): the first CRTC, then
+// every other lit one; false when the first has no record or there are more
+// lit CRTCs than a DesktopConfig holds.
+bool desktopConfigFromInfos(const XRRScreenResources* resources, const XRRCrtcInfo* const* infos, RRCrtc first,
+                            const ScreenExtent& screen, DesktopConfig* desktop);
 
 // Puts back what a mode change of ours touched. With the same CRTCs lit as on
 // the desktop: every CRTC that differs, and the desktop's screen size. With a

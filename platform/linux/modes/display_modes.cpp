@@ -50,17 +50,34 @@ namespace {
 constexpr DWORD kModeIdTag = 0x52524d31;  // "RRM1"
 
 // The output whose modes are listed and changed, with the server's records
-// and its modes in the order they are numbered.
+// and its modes in the order they are numbered. The records of the other
+// CRTCs and the screen's sizes are read only for a test or a change, once per
+// view, and serve every mode tested with it.
 struct OutputView {
     XRRScreenResources* resources;
     XRROutputInfo* output;
     RROutput id;
+    RROutput primarySet;  // the server's primary output when read (None where none is set)
+    XRRCrtcInfo* crtc;    // the output's CRTC when read
     std::vector<RRMode> listed;
+    bool screenRead;                  // the four below are filled
+    // Per CRTC of resources, null for the output's own and unreadable ones.
+    // Why a plain array: the listing is a static record, and a vector's
+    // destructor at exit would leave the records it points to unreachable.
+    XRRCrtcInfo** others;
+    ScreenExtent screen;
+    int minWidth, minHeight, maxWidth, maxHeight;  // the server's range of screen sizes
 };
 
 // The listing of the last EnumDisplaySettingsA call with index 0: as on
 // Windows, index 0 reads the modes afresh and the other indices number that
-// listing, so a whole enumeration fetches the screen's resources once.
+// listing, so a whole enumeration fetches the screen's resources once. A
+// A test or change of a mode from it uses it too, while the primary output,
+// its modes and its CRTC are as they were read (three small requests tell;
+// the CRTC's time stamp is the server's last setting of any CRTC, so no CRTC
+// has been set since), with the screen's size read again: testing the modes
+// of an enumeration and setting the chosen one cost no further fetch of the
+// resources or of the other CRTCs. Any other record is looked up afresh.
 struct ModeListing {
     OutputView view;
     Display* display;  // the connection it was read on
@@ -71,6 +88,18 @@ ModeListing modeListing = {};
 // Frees what openOutput fetched and clears the handles.
 void closeOutput(OutputView* view) {
     view->listed.clear();
+    for (int i = 0; view->others && i < view->resources->ncrtc; ++i) {
+        if (view->others[i]) {
+            XRRFreeCrtcInfo(view->others[i]);
+        }
+    }
+    std::free(view->others);
+    view->others = nullptr;
+    view->screenRead = false;
+    if (view->crtc) {
+        XRRFreeCrtcInfo(view->crtc);
+        view->crtc = nullptr;
+    }
     if (view->output) {
         XRRFreeOutputInfo(view->output);
         view->output = nullptr;
@@ -157,7 +186,13 @@ bool openOutput(Display* display, OutputView* view) {
         closeOutput(view);
         return false;
     }
+    view->crtc = XRRGetCrtcInfo(display, view->resources, view->output->crtc);
+    if (!view->crtc) {
+        closeOutput(view);
+        return false;
+    }
     view->id = primary.output;
+    view->primarySet = XRRGetOutputPrimary(display, DefaultRootWindow(display));
     listModes(view);
     return true;
 }
@@ -178,15 +213,85 @@ void fillDevMode(Display* display, const XRROutputInfo* output, const XRRModeInf
     devMode->dmReserved2 = kModeIdTag;
 }
 
-// The mode the output's CRTC shows now, or None.
-RRMode currentModeId(Display* display, const OutputView& view) {
-    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, view.resources, view.output->crtc);
-    if (!crtc) {
-        return None;
+// The mode the output's CRTC showed when the view was read.
+RRMode currentModeId(const OutputView& view) {
+    return view.crtc->mode;
+}
+
+// True when the output still offers the modes the view read, on the same CRTC.
+bool sameOutput(Display* display, const OutputView& view) {
+    XRROutputInfo* now = XRRGetOutputInfo(display, view.resources, view.id);
+    const XRROutputInfo& then = *view.output;
+    bool same = now && now->crtc == then.crtc && now->connection == then.connection && now->nmode == then.nmode &&
+                now->npreferred == then.npreferred &&
+                std::equal(now->modes, now->modes + now->nmode, then.modes);
+    if (now) {
+        XRRFreeOutputInfo(now);
     }
-    RRMode mode = crtc->mode;
-    XRRFreeCrtcInfo(crtc);
-    return mode;
+    return same;
+}
+
+// True when the primary output, its modes and its CRTC are as the view read
+// them, so that the view still answers a test (three small requests).
+bool viewStillCurrent(Display* display, const OutputView& view) {
+    if (XRRGetOutputPrimary(display, DefaultRootWindow(display)) != view.primarySet || !sameOutput(display, view)) {
+        return false;
+    }
+    XRRCrtcInfo* now = XRRGetCrtcInfo(display, view.resources, view.output->crtc);
+    const XRRCrtcInfo& then = *view.crtc;
+    bool same = now && now->timestamp == then.timestamp && now->mode == then.mode && now->x == then.x &&
+                now->y == then.y && now->width == then.width && now->height == then.height &&
+                now->rotation == then.rotation && now->noutput == then.noutput;
+    if (now) {
+        XRRFreeCrtcInfo(now);
+    }
+    return same;
+}
+
+// True when this file filled the record from the present listing.
+bool fromListing(Display* display, const DEVMODEA& devMode) {
+    const OutputView& view = modeListing.view;
+    return view.resources && modeListing.display == display && devMode.dmReserved2 == kModeIdTag &&
+           std::find(view.listed.begin(), view.listed.end(), static_cast<RRMode>(devMode.dmReserved1)) !=
+               view.listed.end();
+}
+
+// Reads, once per view, what a test or change needs beyond the listing: the
+// other CRTCs, the screen's size and the server's range of sizes.
+bool readScreenState(Display* display, OutputView* view) {
+    if (view->screenRead) {
+        return true;
+    }
+    if (!view->others) {
+        view->others = static_cast<XRRCrtcInfo**>(std::calloc(static_cast<size_t>(view->resources->ncrtc) + 1,
+                                                               sizeof(XRRCrtcInfo*)));
+        if (!view->others) {
+            return false;
+        }
+        for (int i = 0; i < view->resources->ncrtc; ++i) {
+            if (view->resources->crtcs[i] != view->output->crtc) {
+                view->others[i] = XRRGetCrtcInfo(display, view->resources, view->resources->crtcs[i]);
+            }
+        }
+    }
+    if (!readScreenExtent(display, &view->screen) ||
+        !XRRGetScreenSizeRange(display, DefaultRootWindow(display), &view->minWidth, &view->minHeight,
+                               &view->maxWidth, &view->maxHeight)) {
+        return false;
+    }
+    view->screenRead = true;
+    return true;
+}
+
+// The desktop as the view read it: the output's CRTC first, then every other lit one.
+bool desktopOfView(const OutputView& view, DesktopConfig* desktop) {
+    std::vector<const XRRCrtcInfo*> infos(view.others, view.others + view.resources->ncrtc);
+    for (int i = 0; i < view.resources->ncrtc; ++i) {
+        if (view.resources->crtcs[i] == view.output->crtc) {
+            infos[static_cast<size_t>(i)] = view.crtc;
+        }
+    }
+    return desktopConfigFromInfos(view.resources, infos.data(), view.output->crtc, view.screen, desktop);
 }
 
 // True when a mode has every value the record asks for. A rate of 0 or 1
@@ -217,7 +322,7 @@ RRMode findRequestedMode(Display* display, const OutputView& view, const DEVMODE
         devMode.dmBitsPerPel != static_cast<DWORD>(DefaultDepth(display, DefaultScreen(display)))) {
         return None;
     }
-    RRMode current = currentModeId(display, view);
+    RRMode current = currentModeId(view);
     const XRRModeInfo* currentInfo = findModeInfo(view.resources, current);
     DWORD width = (devMode.dmFields & DM_PELSWIDTH) ? devMode.dmPelsWidth : (currentInfo ? currentInfo->width : 0);
     DWORD height = (devMode.dmFields & DM_PELSHEIGHT) ? devMode.dmPelsHeight : (currentInfo ? currentInfo->height : 0);
@@ -257,9 +362,9 @@ RRMode findRequestedMode(Display* display, const OutputView& view, const DEVMODE
 
 // The configuration a mode change asks for: the CRTC keeps its place, and the
 // screen becomes just large enough for it and every other lit CRTC.
-bool buildTarget(Display* display, const OutputView& view, RRMode mode, CrtcConfig* target) {
+bool buildTarget(const OutputView& view, RRMode mode, CrtcConfig* target) {
     const XRRModeInfo* info = findModeInfo(view.resources, mode);
-    if (!info || !readCrtcConfig(display, view.resources, view.output->crtc, target)) {
+    if (!info || !crtcConfigFromInfo(view.output->crtc, *view.crtc, view.screen, target)) {
         return false;
     }
     target->mode = mode;
@@ -267,17 +372,10 @@ bool buildTarget(Display* display, const OutputView& view, RRMode mode, CrtcConf
     int width = target->x + static_cast<int>(sideways ? info->height : info->width);
     int height = target->y + static_cast<int>(sideways ? info->width : info->height);
     for (int i = 0; i < view.resources->ncrtc; ++i) {
-        RRCrtc other = view.resources->crtcs[i];
-        if (other == target->crtc) {
-            continue;
-        }
-        XRRCrtcInfo* otherInfo = XRRGetCrtcInfo(display, view.resources, other);
-        if (otherInfo && otherInfo->mode != None) {
-            width = std::max(width, otherInfo->x + static_cast<int>(otherInfo->width));
-            height = std::max(height, otherInfo->y + static_cast<int>(otherInfo->height));
-        }
-        if (otherInfo) {
-            XRRFreeCrtcInfo(otherInfo);
+        const XRRCrtcInfo* other = view.others[i];
+        if (other && other->mode != None) {
+            width = std::max(width, other->x + static_cast<int>(other->width));
+            height = std::max(height, other->y + static_cast<int>(other->height));
         }
     }
     // Keep the desktop's dots per millimetre.
@@ -290,14 +388,10 @@ bool buildTarget(Display* display, const OutputView& view, RRMode mode, CrtcConf
 }
 
 // True when the CRTC lists the output among those it can drive.
-bool crtcCanDrive(Display* display, const OutputView& view) {
-    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, view.resources, view.output->crtc);
+bool crtcCanDrive(const OutputView& view) {
     bool can = false;
-    for (int i = 0; crtc && i < crtc->npossible; ++i) {
-        can = can || crtc->possible[i] == view.id;
-    }
-    if (crtc) {
-        XRRFreeCrtcInfo(crtc);
+    for (int i = 0; i < view.crtc->npossible; ++i) {
+        can = can || view.crtc->possible[i] == view.id;
     }
     return can;
 }
@@ -305,30 +399,29 @@ bool crtcCanDrive(Display* display, const OutputView& view) {
 // What the server can say of a change without making it: DISP_CHANGE_SUCCESSFUL
 // with the target filled in, or why it would fail. already is set when the
 // target is what the server shows now.
-LONG checkChange(Display* display, const OutputView& view, RRMode mode, CrtcConfig* target, bool* already) {
+LONG checkChange(Display* display, OutputView* view, RRMode mode, CrtcConfig* target, bool* already) {
     *already = false;
-    if (!modesSaveDesktop(display, view.resources, view.output->crtc) || !buildTarget(display, view, mode, target)) {
+    DesktopConfig desktop;
+    if (!readScreenState(display, view) || !desktopOfView(*view, &desktop) || !modesSaveDesktop(desktop) ||
+        !buildTarget(*view, mode, target)) {
         return DISP_CHANGE_FAILED;
     }
-    CrtcConfig now;
-    if (readCrtcConfig(display, view.resources, view.output->crtc, &now) && sameCrtcConfig(now, *target)) {
+    if (sameCrtcConfig(desktop.crtcs[0], *target)) {
         *already = true;
         return DISP_CHANGE_SUCCESSFUL;
     }
-    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
-    if (!XRRGetScreenSizeRange(display, DefaultRootWindow(display), &minWidth, &minHeight, &maxWidth, &maxHeight) ||
-        target->screenWidth < minWidth || target->screenWidth > maxWidth || target->screenHeight < minHeight ||
-        target->screenHeight > maxHeight) {
+    if (target->screenWidth < view->minWidth || target->screenWidth > view->maxWidth ||
+        target->screenHeight < view->minHeight || target->screenHeight > view->maxHeight) {
         return DISP_CHANGE_FAILED;
     }
-    if (!crtcCanDrive(display, view)) {
+    if (!crtcCanDrive(*view)) {
         return DISP_CHANGE_FAILED;
     }
     return DISP_CHANGE_SUCCESSFUL;
 }
 
 // Tests a mode: the server's checks, then a running watcher.
-LONG testMode(Display* display, const OutputView& view, RRMode mode) {
+LONG testMode(Display* display, OutputView* view, RRMode mode) {
     CrtcConfig target;
     bool already = false;
     LONG result = checkChange(display, view, mode, &target, &already);
@@ -339,7 +432,7 @@ LONG testMode(Display* display, const OutputView& view, RRMode mode) {
 }
 
 // Sets a mode on the output, saving the desktop first; returns a DISP_CHANGE code.
-LONG setMode(Display* display, const OutputView& view, RRMode mode) {
+LONG setMode(Display* display, OutputView* view, RRMode mode) {
     CrtcConfig target;
     bool already = false;
     LONG result = checkChange(display, view, mode, &target, &already);
@@ -353,7 +446,7 @@ LONG setMode(Display* display, const OutputView& view, RRMode mode) {
     }
     modesMarkChanged();
     x11BeginErrorTrap(display);
-    bool applied = applyCrtcConfig(display, view.resources, target);
+    bool applied = applyCrtcConfig(display, view->resources, target);
     int error = x11EndErrorTrap(display);
     if (!applied || error != Success) {
         restoreDesktopMode();
@@ -384,7 +477,7 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     }
     RRMode id = None;
     if (settings) {
-        id = currentModeId(display, view);
+        id = currentModeId(view);
         if (modeNum == ENUM_REGISTRY_SETTINGS && modeSafetyNet.phase != ModePhase::untouched) {
             id = modeSafetyNet.desktop.crtcs[0].mode;
         }
@@ -414,15 +507,21 @@ LONG ChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags) {
     if (!display || x11ConnectionBroken(display)) {
         return DISP_CHANGE_FAILED;
     }
-    OutputView view = {};
-    if (!openOutput(display, &view)) {
+    OutputView fresh = {};
+    bool useListing = fromListing(display, *devMode) && viewStillCurrent(display, modeListing.view);
+    OutputView& view = useListing ? modeListing.view : fresh;
+    if (!useListing && !openOutput(display, &view)) {
+        return DISP_CHANGE_FAILED;
+    }
+    // Why again: the screen can be resized without setting a CRTC.
+    if (useListing && view.screenRead && !readScreenExtent(display, &view.screen)) {
         return DISP_CHANGE_FAILED;
     }
     RRMode mode = findRequestedMode(display, view, *devMode);
     LONG result = DISP_CHANGE_BADMODE;
     if (mode != None) {
-        result = (flags & CDS_TEST) ? testMode(display, view, mode) : setMode(display, view, mode);
+        result = (flags & CDS_TEST) ? testMode(display, &view, mode) : setMode(display, &view, mode);
     }
-    closeOutput(&view);
+    closeOutput(&fresh);
     return result;
 }

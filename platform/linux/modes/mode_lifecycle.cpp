@@ -326,16 +326,14 @@ void restoreAtExit() {
 }  // namespace
 
 // Saves the desktop once; later calls only check the primary's CRTC.
-bool modesSaveDesktop(Display* display, XRRScreenResources* resources, RRCrtc primaryCrtc) {
+bool modesSaveDesktop(const DesktopConfig& now) {
     if (modeSafetyNet.phase == ModePhase::untouched) {
-        if (!readDesktopConfig(display, resources, primaryCrtc, &modeSafetyNet.desktop)) {
-            return false;
-        }
+        modeSafetyNet.desktop = now;
         modeSafetyNet.phase = ModePhase::saved;
     }
     // Another output became primary since the desktop was saved; changing it
     // would leave two CRTCs to put back.
-    return primaryCrtc == modeSafetyNet.desktop.crtcs[0].crtc;
+    return now.crtcs[0].crtc == modeSafetyNet.desktop.crtcs[0].crtc;
 }
 
 // Starts, waits for, arms or disarms the watcher as the coming step needs.

@@ -51,10 +51,10 @@ struct ModeSafetyNet {
 
 extern ModeSafetyNet modeSafetyNet;
 
-// Saves the desktop's configuration once, before anything of ours can change
-// it (the primary's CRTC first, then every other lit one). False when it
-// cannot be read, or when the primary's CRTC is no longer the saved one.
-bool modesSaveDesktop(Display* display, XRRScreenResources* resources, RRCrtc primaryCrtc);
+// Saves the desktop's configuration as the caller read it (the primary's CRTC
+// first, then every other lit one) once, before anything of ours can change
+// it. False when the primary's CRTC is no longer the saved one.
+bool modesSaveDesktop(const DesktopConfig& now);
 
 // Makes sure a watcher runs, armed when a change is to follow; may wait for a
 // watcher's start (at most five seconds, once per process), so it is called

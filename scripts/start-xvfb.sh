@@ -9,7 +9,7 @@
 start_xvfb() {
   local dir=$1
   shift
-  Xvfb -displayfd 3 "$@" +extension GLX -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 "$@" +extension GLX -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$dir/display" ] && break

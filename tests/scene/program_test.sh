@@ -99,19 +99,21 @@ close_demo() {
   [ "$status" -eq 0 ] || fail "[$label] exit status $status after $key"
 }
 
-# A good command line: the window appears, draws, takes Space, and Escape ends the run with 0.
-check_run() {
-  local label="$*" window=""
-  start_demo "$label" "$@" || return
-  # The first frame can take seconds on a loaded machine: look again until the
-  # drawing shows (or 20 s pass), then give Space the same time to take effect.
-  local lit unlit
+# Waits until the demo draws (the first frame can take seconds on a loaded
+# machine: look again until the screen is no longer black, or 20 s pass), then
+# presses Space and gives it the same time to switch to the white unlit
+# drawing. Fails the check and returns 1 when either does not happen.
+show_unlit_drawing() {
+  local label=$1 lit unlit
   for _ in $(seq 40); do
     lit=$(screen_mean)
     awk -v m="$lit" 'BEGIN { exit !(m > 0.01) }' && break
     sleep 0.5
   done
-  awk -v m="$lit" 'BEGIN { exit !(m > 0.01) }' || fail "[$label] the lit screen is black (mean $lit)"
+  if ! awk -v m="$lit" 'BEGIN { exit !(m > 0.01) }'; then
+    fail "[$label] the lit screen is black (mean $lit)"
+    return 1
+  fi
   sleep 0.5
   lit=$(screen_mean)
   xdotool key space
@@ -120,8 +122,17 @@ check_run() {
     unlit=$(screen_mean)
     awk -v a="$lit" -v b="$unlit" 'BEGIN { exit !(b > a) }' && break
   done
-  awk -v a="$lit" -v b="$unlit" 'BEGIN { exit !(b > a) }' ||
+  if ! awk -v a="$lit" -v b="$unlit" 'BEGIN { exit !(b > a) }'; then
     fail "[$label] Space did not switch to white drawing (mean $lit, then $unlit)"
+    return 1
+  fi
+}
+
+# A good command line: the window appears, draws, takes Space, and Escape ends the run with 0.
+check_run() {
+  local label="$*" window=""
+  start_demo "$label" "$@" || return
+  show_unlit_drawing "$label"
   close_demo "$label" Escape
   [ "${#launcher[@]}" -ne 0 ] || [ ! -s "$scratch/err" ] || fail "[$label] unexpected stderr: $(cat "$scratch/err")"
 }
@@ -137,9 +148,13 @@ check_run 300 abc
 check_system_keys() {
   local before after_alt after_w window=""
   start_demo "system keys" || return
-  sleep 1
-  xdotool key space
-  sleep 1
+  # The camera is compared from the unlit drawing once it shows, not after a
+  # fixed pause that a slow first frame can outlast.
+  if ! show_unlit_drawing "system keys"; then
+    close_demo "system keys" Escape
+    return
+  fi
+  sleep 0.5
   before=$(screen_mean)
   xdotool keydown alt+w
   sleep 1.5

@@ -28,7 +28,10 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
 mkfifo "$workdir/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 +extension GLX +extension RANDR -nolisten tcp \
+# -noreset: without it the server resets each time its last client leaves, and a
+# program started just then can find its one connection attempt refused; a
+# desktop's server always has clients, so it never does that under users.
+Xvfb -displayfd 3 -screen 0 1024x768x24 +extension GLX +extension RANDR -nolisten tcp -noreset \
   3>"$workdir/displayfd" >"$workdir/xvfb.log" 2>&1 &
 server=$!
 

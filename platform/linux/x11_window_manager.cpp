@@ -227,23 +227,58 @@ void x11RequestActivation(Display* display, Window xWindow) {
     XFlush(display);
 }
 
-// Polls the window's state and place until the manager has made it full screen.
-bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor) {
+namespace {
+
+// Seconds of the monotonic clock since a moment.
+double secondsSince(const timespec& then) {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - then.tv_sec) + (now.tv_nsec - then.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+// Polls the window's state and place until the manager has made it full
+// screen. Why the 0.3 s elsewhere: a manager that honours the monitor request
+// may first place the window over the pointer's monitor and move it once it
+// reads the request.
+bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor, X11Monitor* placed) {
+    constexpr double deadline = 1.0, settle = 0.3;
     Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    for (int tries = 0; tries < 1000; ++tries) {
+    timespec start = {}, elsewhereSince = {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    X11Monitor elsewhere = {};
+    bool seenElsewhere = false;
+    for (;;) {
         int x = 0, y = 0, width = 0, height = 0;
         x11BeginReplyTrap(display);
-        bool placed = hasState(display, xWindow, fullScreen) &&
-                      x11RootRectangle(display, xWindow, &x, &y, &width, &height) &&
-                      x11CoversMonitor(monitor, x, y, width, height);
+        bool shown = hasState(display, xWindow, fullScreen) &&
+                     x11RootRectangle(display, xWindow, &x, &y, &width, &height);
         if (x11EndReplyTrap(display) != Success) {
             return false;  // the window is gone
         }
-        if (placed) {
+        if (shown && x11CoversMonitor(monitor, x, y, width, height)) {
+            *placed = monitor;
             return true;
+        }
+        X11Monitor other = {};
+        bool overOther = shown && x11MonitorAt(x, y, width, height, &other);
+        if (!overOther) {
+            seenElsewhere = false;
+        } else if (!seenElsewhere || other.output != elsewhere.output) {
+            seenElsewhere = true;
+            elsewhere = other;
+            clock_gettime(CLOCK_MONOTONIC, &elsewhereSince);
+        }
+        bool late = secondsSince(start) >= deadline;
+        if (seenElsewhere && (late || secondsSince(elsewhereSince) >= settle)) {
+            *placed = elsewhere;
+            return true;
+        }
+        if (late) {
+            return false;
         }
         timespec pause = {0, 1000000};
         nanosleep(&pause, nullptr);
     }
-    return false;
 }

@@ -67,6 +67,10 @@ void x11RequestActivation(Display* display, Window xWindow);
 
 // Waits (at most a second) until the manager shows the mapped window full
 // screen: _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN and the window covers
-// the monitor. Why: the manager answers asynchronously, and the window's first
-// rectangle and focus should be the placed ones. False when it did not.
-bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor);
+// the monitor asked for, or another monitor where it stays for 0.3 s (or sits
+// when the second is up): a manager that does not honour
+// _NET_WM_FULLSCREEN_MONITORS puts it over the pointer's or the focused one.
+// Why: the manager answers asynchronously, and the window's first rectangle
+// and focus should be the placed ones. True when it is shown so; *placed is
+// then the monitor it covers (the one asked for, or the other).
+bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor, X11Monitor* placed);

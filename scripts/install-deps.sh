@@ -58,6 +58,7 @@ test_needs=(
   "optional|cmd:xwininfo|xwininfo|x11-utils|xwininfo|xorg-xwininfo"
   "optional|cmd:openbox|openbox|openbox|openbox|openbox"
   "optional|cmd:icewm|icewm|icewm|icewm|icewm"
+  "optional|cmd:awesome|awesome|awesome|awesome|awesome"
   "optional|cmd:weston|weston|weston|weston|weston"
   "optional|cmd:Xwayland|Xwayland|xwayland|xorg-x11-server-Xwayland|xorg-xwayland"
 )

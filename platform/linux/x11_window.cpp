@@ -223,6 +223,7 @@ void takeManagersMonitor(const X11Monitor& asked, const X11Monitor& placed) {
 // Maps a window, waits for it, and keeps a topmost window above the others; a
 // full-screen one waits until the manager shows it so, which places it.
 void showXWindow(Display* display, const WindowRecord* record, bool managed) {
+    unsigned long mapSerial = NextRequest(display);
     XMapRaised(display, record->xWindow);
     waitForMap(display, record->xWindow);
     if (!managed && (record->exStyle & WS_EX_TOPMOST)) {
@@ -234,7 +235,7 @@ void showXWindow(Display* display, const WindowRecord* record, bool managed) {
         // _NET_WM_FULLSCREEN_MONITORS from the client only that way.
         x11RequestFullScreen(display, record->xWindow, primary);
         X11Monitor placed = primary;
-        if (x11WaitForFullScreen(display, record->xWindow, primary, &placed)) {
+        if (x11WaitForFullScreen(display, record->xWindow, primary, mapSerial, &placed)) {
             takeManagersMonitor(primary, placed);
         }
     }

@@ -236,43 +236,75 @@ double secondsSince(const timespec& then) {
     return static_cast<double>(now.tv_sec - then.tv_sec) + (now.tv_nsec - then.tv_nsec) / 1e9;
 }
 
+// What managerWroteState looks for, and whether it has been seen.
+struct StateWrite {
+    Window window;
+    Atom state;
+    unsigned long since;
+    bool seen;
+};
+
+// XCheckIfEvent's test that only looks: notes a PropertyNotify of the
+// window's _NET_WM_STATE from request `since` on, and takes no event.
+Bool noteStateWrite(Display*, XEvent* event, XPointer argument) {
+    StateWrite* write = reinterpret_cast<StateWrite*>(argument);
+    if (event->type == PropertyNotify && event->xproperty.window == write->window &&
+        event->xproperty.atom == write->state && event->xany.serial >= write->since) {
+        write->seen = true;
+    }
+    return False;
+}
+
+// True once the queue holds the sign that someone else (the manager) wrote
+// the window's _NET_WM_STATE after the map; every event stays queued.
+bool managerWroteState(Display* display, StateWrite* write) {
+    XEvent unused;
+    if (!write->seen) {
+        XCheckIfEvent(display, &unused, noteStateWrite, reinterpret_cast<XPointer>(write));
+    }
+    return write->seen;
+}
+
 }  // namespace
 
 // Polls the window's state and place until the manager has made it full
-// screen. Why the 0.3 s elsewhere: a manager that honours the monitor request
-// may first place the window over the pointer's monitor and move it once it
+// screen over one monitor and left it there for a moment. Why the manager's
+// write: until it has managed the window, the state read is the one the
+// window set itself, at the place it asked for. Why the moment (0.25 s): a
+// manager may write the state first and move the window to the monitor of its
+// choice a little later (awesome: about 50 ms), or, honouring the monitor
+// request, first place it over the pointer's monitor and move it once it
 // reads the request.
-bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor, X11Monitor* placed) {
-    constexpr double deadline = 1.0, settle = 0.3;
+bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor, unsigned long mapSerial,
+                          X11Monitor* placed) {
+    constexpr double deadline = 1.0, settle = 0.25;
     Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    timespec start = {}, elsewhereSince = {};
+    StateWrite write = {xWindow, XInternAtom(display, "_NET_WM_STATE", False), mapSerial, false};
+    timespec start = {}, heldSince = {};
     clock_gettime(CLOCK_MONOTONIC, &start);
-    X11Monitor elsewhere = {};
-    bool seenElsewhere = false;
+    X11Monitor held = {};
+    bool holding = false;
     for (;;) {
         int x = 0, y = 0, width = 0, height = 0;
         x11BeginReplyTrap(display);
-        bool shown = hasState(display, xWindow, fullScreen) &&
+        bool shown = managerWroteState(display, &write) && hasState(display, xWindow, fullScreen) &&
                      x11RootRectangle(display, xWindow, &x, &y, &width, &height);
         if (x11EndReplyTrap(display) != Success) {
             return false;  // the window is gone
         }
-        if (shown && x11CoversMonitor(monitor, x, y, width, height)) {
-            *placed = monitor;
-            return true;
-        }
-        X11Monitor other = {};
-        bool overOther = shown && x11MonitorAt(x, y, width, height, &other);
-        if (!overOther) {
-            seenElsewhere = false;
-        } else if (!seenElsewhere || other.output != elsewhere.output) {
-            seenElsewhere = true;
-            elsewhere = other;
-            clock_gettime(CLOCK_MONOTONIC, &elsewhereSince);
+        X11Monitor over = monitor;
+        bool covering = shown && (x11CoversMonitor(monitor, x, y, width, height) ||
+                                  x11MonitorAt(x, y, width, height, &over));
+        if (!covering) {
+            holding = false;
+        } else if (!holding || over.output != held.output || over.x != held.x || over.y != held.y) {
+            holding = true;
+            held = over;
+            clock_gettime(CLOCK_MONOTONIC, &heldSince);
         }
         bool late = secondsSince(start) >= deadline;
-        if (seenElsewhere && (late || secondsSince(elsewhereSince) >= settle)) {
-            *placed = elsewhere;
+        if (holding && (late || secondsSince(heldSince) >= settle)) {
+            *placed = held;
             return true;
         }
         if (late) {

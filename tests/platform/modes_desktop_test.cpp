@@ -56,6 +56,14 @@ bool shellWindowGeometry(Display* display, int* x, int* y, unsigned* width, unsi
     return found;
 }
 
+// Where the pointer is on the root window.
+void pointerOnRoot(Display* display, int* x, int* y) {
+    Window root = None, child = None;
+    int windowX = 0, windowY = 0;
+    unsigned buttons = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, x, y, &windowX, &windowY, &buttons);
+}
+
 // The screen size the server shows now.
 void screenSize(Display* display, int* width, int* height) {
     ServerState state = serverState(display);
@@ -187,10 +195,8 @@ TEST_P(TwoMonitors, ThePrimaryIsTheScreen) {
     EXPECT_EQ(count, 5u);
     // Cursor positions are the primary's: (0, 0) is its corner.
     ASSERT_TRUE(SetCursorPos(512, 384));
-    Window root, child;
-    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-    unsigned buttons = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons);
+    int rootX = 0, rootY = 0;
+    pointerOnRoot(display, &rootX, &rootY);
     EXPECT_EQ(rootX, GetParam().primaryX + 512);
     EXPECT_EQ(rootY, 384);
     POINT point = {};
@@ -346,11 +352,8 @@ TEST_P(TwoMonitors, TheMonitorTheManagerPicksIsTheOneChanged) {
         unsigned width = 0, height = 0;
         ASSERT_TRUE(shellWindowGeometry(display, &x, &y, &width, &height));
         EXPECT_EQ(x, coveredX);
-        Window root, under;
-        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-        unsigned buttons = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &under, &rootX, &rootY, &windowX, &windowY,
-                      &buttons);
+        int rootX = 0, rootY = 0;
+        pointerOnRoot(display, &rootX, &rootY);
         EXPECT_EQ(rootX, coveredX + 512) << "the cursor's centre is the covered monitor's";
         EXPECT_EQ(rootY, 384);
         usleep(1500 * 1000);  // long enough for any renewal to have begun
@@ -395,10 +398,8 @@ TEST_P(TwoMonitors, AWindowMovedLaterOverTheOtherMonitorTakesItFromTheEvents) {
     EXPECT_EQ(rect.right, 1024);
     EXPECT_EQ(manager.drops, 0) << "the window was asked away from full screen";
     ASSERT_TRUE(SetCursorPos(512, 384));
-    Window root, under;
-    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-    unsigned buttons = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &under, &rootX, &rootY, &windowX, &windowY, &buttons);
+    int rootX = 0, rootY = 0;
+    pointerOnRoot(display, &rootX, &rootY);
     EXPECT_EQ(rootX, GetParam().otherX + 512);
     // The window stays until the process ends: out of the later cases' way.
     manager.stop();

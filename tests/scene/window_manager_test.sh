@@ -9,7 +9,11 @@
 # the keyboard focus; the mode is 100 Hz while it runs; Space works; another
 # window taking the focus and giving it back keeps the demo running and taking
 # keys; Escape ends it with 0 and the desktop is back at 60 Hz. Then, with a
-# second monitor right of the primary, the window asks for the primary alone.
+# second monitor right of the primary, the window asks for the primary alone;
+# and awesome, which puts a full-screen window over the pointer's monitor
+# whatever it asks for, with the pointer on the second monitor: the demo
+# takes that monitor, changes its mode alone and does not flash (skipped,
+# with the reason, where awesome is not installed).
 set -uo pipefail
 planet=$1
 thief=$2
@@ -78,6 +82,7 @@ start_manager() {
   case $1 in
     openbox) openbox --sm-disable >"$scratch/wm.log" 2>&1 & ;;
     icewm) icewm >"$scratch/wm.log" 2>&1 & ;;
+    awesome) awesome --no-argb >"$scratch/wm.log" 2>&1 & ;;
   esac
   wm_pid=$!
   for _ in $(seq 100); do
@@ -204,6 +209,54 @@ if xrandr --addmode DUMMY1 1024x768_60 && xrandr --output DUMMY1 --mode 1024x768
   stop_manager
 else
   fail "[two monitors] xrandr could not switch on the second dummy output"
+fi
+
+# Two monitors under awesome, the pointer on the second (right) one: the demo
+# covers the second monitor at 100 Hz, the primary stays at 60 Hz, the window
+# stays full screen over the same place all along (no renewal), and Escape
+# brings both back at 60 Hz.
+if ! command -v awesome >/dev/null 2>&1; then
+  echo "SKIP: [awesome, two monitors] awesome is not installed (bash scripts/install-deps.sh test installs it)"
+elif [ "$(xrandr | awk '/^DUMMY1 / {print $2}')" != connected ] || ! xrandr | grep -A1 '^DUMMY1 ' | grep -q '\*'; then
+  fail "[awesome, two monitors] the second monitor is not on"
+else
+  xdotool mousemove 1536 384
+  if start_manager awesome; then
+    "$planet" >"$scratch/out" 2>"$scratch/err" &
+    demo_pid=$!
+    wait_for_demo_window "$demo_pid"
+    if [ -z "$window" ]; then
+      fail "[awesome, two monitors] no window: $(cat "$scratch/out" "$scratch/err")"
+    else
+      sleep 1
+      moved=""
+      for _ in $(seq 10); do
+        state=$(xprop -id "$window" _NET_WM_STATE)
+        case "$state" in *_NET_WM_STATE_FULLSCREEN*) ;; *) moved="$moved; not full screen" ;; esac
+        geometry=$(window_geometry "$window")
+        [ "$geometry" = "1024,0 1024x768" ] || moved="$moved; at $geometry"
+        sleep 0.3
+      done
+      [ -z "$moved" ] || fail "[awesome, two monitors] over 3 s the window was not always over the second monitor$moved"
+      second=$(xrandr | awk '/^DUMMY1 / {getline; while ($0 ~ /^ /) { if ($0 ~ /\*/) print $1; getline } }')
+      [ "$second" = "1024x768_100" ] || fail "[awesome, two monitors] the covered monitor is at $second, not 100 Hz"
+      [ "$(current_mode)" = "1024x768_60" ] || fail "[awesome, two monitors] the primary changed: $(current_mode)"
+      focus=$(xdotool getwindowfocus)
+      [ "$focus" = "$window" ] || fail "[awesome, two monitors] the focus is on $focus, not on the window $window"
+      xdotool key Escape
+      echo "[awesome, two monitors] window $geometry, $state; second monitor $second"
+    fi
+    if [ -n "$demo_pid" ]; then
+      wait_for_exit "$demo_pid" || { fail "[awesome, two monitors] still running 10 s after Escape"; kill "$demo_pid"; }
+      wait "$demo_pid"
+      status=$?
+      demo_pid=""
+      [ "$status" -eq 0 ] || fail "[awesome, two monitors] exit status $status"
+    fi
+    second=$(xrandr | awk '/^DUMMY1 / {getline; while ($0 ~ /^ /) { if ($0 ~ /\*/) print $1; getline } }')
+    [ "$second" = "1024x768_60" ] || fail "[awesome, two monitors] the second monitor is not back at 60 Hz: $second"
+  fi
+  stop_manager
 fi
 
 if [ "$failures" -ne 0 ]; then

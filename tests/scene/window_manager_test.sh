@@ -2,7 +2,8 @@
 # The program under real window managers on Xorg with the dummy video driver
 # (run it through tests/support/with-xorg-dummy.sh with
 # tests/platform/modes_xorg_dummy.conf: 1024x768, the desktop at 60 Hz, 100 Hz
-# on offer): openbox, and icewm of another family.
+# on offer): openbox, icewm of another family, and mutter (GNOME's, in X11
+# mode, which also logs focus requests that carry no real time).
 #   window_manager_test.sh path/to/planet path/to/focus_thief
 # Checks for each: the manager shows the window full screen (its _NET_WM_STATE),
 # covering the screen, with the compositor bypass asked for; the window has
@@ -83,6 +84,8 @@ start_manager() {
     openbox) openbox --sm-disable >"$scratch/wm.log" 2>&1 & ;;
     icewm) icewm >"$scratch/wm.log" 2>&1 & ;;
     awesome) awesome --no-argb >"$scratch/wm.log" 2>&1 & ;;
+    # Its own session bus, which it needs; exec keeps the pid the manager's.
+    mutter) dbus-run-session -- sh -c 'exec mutter --x11 --replace' >"$scratch/wm.log" 2>&1 & ;;
   esac
   wm_pid=$!
   for _ in $(seq 100); do
@@ -93,8 +96,12 @@ start_manager() {
   return 1
 }
 
-# Stops the manager.
+# Stops the manager (and what it runs under, for mutter its session bus).
 stop_manager() {
+  local child
+  for child in $(ps -o pid= --ppid "$wm_pid" 2>/dev/null); do
+    kill "$child" 2>/dev/null
+  done
   kill "$wm_pid" 2>/dev/null
   wait "$wm_pid" 2>/dev/null
   wm_pid=""
@@ -127,6 +134,10 @@ check_manager() {
   [ "$focus" = "$window" ] || fail "[$wm] the focus is on $focus, not on the window $window"
   [ "$(current_mode)" = "1024x768_100" ] || fail "[$wm] the mode is $(current_mode), not 1024x768_100"
   check_space "$wm"
+  # mutter logs a focus request without a real time (before xdotool's own below).
+  if grep -q "timestamp of 0" "$scratch/wm.log"; then
+    fail "[$wm] a focus request with a time of 0: $(grep "timestamp of 0" "$scratch/wm.log")"
+  fi
 
   # Another program takes the focus, then the user comes back.
   "$thief" >"$scratch/thief.out" 2>&1 &
@@ -171,7 +182,11 @@ check_manager() {
   echo "[$wm] window $geometry, $state, bypass $bypass; focus $focus; exit $status"
 }
 
-for wm in openbox icewm; do
+for wm in openbox icewm mutter; do
+  if ! command -v "$wm" >/dev/null 2>&1 || ! command -v dbus-run-session >/dev/null 2>&1; then
+    echo "SKIP: [$wm] $wm or dbus-run-session is not installed (bash scripts/install-deps.sh test installs them)"
+    continue
+  fi
   if start_manager "$wm"; then
     check_manager "$wm"
   fi

@@ -58,6 +58,9 @@ test_needs=(
   "optional|cmd:xwininfo|xwininfo|x11-utils|xwininfo|xorg-xwininfo"
   "optional|cmd:openbox|openbox|openbox|openbox|openbox"
   "optional|cmd:icewm|icewm|icewm|icewm|icewm"
+  "optional|cmd:awesome|awesome|awesome|awesome|awesome"
+  "optional|cmd:mutter|mutter|mutter|mutter|mutter"
+  "optional|cmd:dbus-run-session|dbus-run-session|dbus-daemon|dbus-daemon|dbus"
   "optional|cmd:weston|weston|weston|weston|weston"
   "optional|cmd:Xwayland|Xwayland|xwayland|xorg-x11-server-Xwayland|xorg-xwayland"
 )

@@ -1,6 +1,6 @@
 // The primary monitor over XRandR.
 // Implements: queryPrimaryMonitor, queryPrimaryMonitorIn, x11PrimaryMonitor,
-//   x11NoteMonitorEvent.
+//   x11NoteMonitorEvent, x11MonitorAt, x11TakeMonitor.
 // Leaves out: monitors that are not outputs (RandR 1.5 monitors set up by hand
 // with xrandr --setmonitor count only for the index).
 //
@@ -24,6 +24,7 @@ struct PrimaryCache {
     bool watching;   // RandR's change events are selected on the root
     int eventBase;   // RandR's first event number, once watching
     X11Monitor monitor;
+    XID taken;       // the output x11TakeMonitor made primary, else None
 };
 
 PrimaryCache primaryCache = {};
@@ -116,7 +117,10 @@ bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11M
         return true;
     }
     X11Monitor found = whole;
-    bool lit = litOutput(display, resources, XRRGetOutputPrimary(display, DefaultRootWindow(display)), &found);
+    bool lit = primaryCache.taken != None && litOutput(display, resources, primaryCache.taken, &found);
+    if (!lit) {
+        lit = litOutput(display, resources, XRRGetOutputPrimary(display, DefaultRootWindow(display)), &found);
+    }
     for (int i = 0; !lit && i < resources->noutput; ++i) {
         lit = litOutput(display, resources, resources->outputs[i], &found);
     }
@@ -197,4 +201,33 @@ bool x11NoteMonitorEvent(XEvent* event) {
     XRRUpdateConfiguration(event);
     primaryCache.valid = false;
     return true;
+}
+
+// Looks through the lit outputs for one at exactly that rectangle.
+bool x11MonitorAt(int x, int y, int width, int height, X11Monitor* out) {
+    Display* display = x11Display();
+    if (!display || !out || x11ConnectionBroken(display) || !hasRandr13(display)) {
+        return false;
+    }
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    bool found = false;
+    for (int i = 0; resources && !found && i < resources->noutput; ++i) {
+        X11Monitor monitor = {0, 0, 0, 0, -1, 1, None, None};
+        found = litOutput(display, resources, resources->outputs[i], &monitor) && monitor.x == x &&
+                monitor.y == y && monitor.width == width && monitor.height == height;
+        if (found) {
+            countMonitors(display, &monitor);
+            *out = monitor;
+        }
+    }
+    if (resources) {
+        XRRFreeScreenResources(resources);
+    }
+    return found;
+}
+
+// Remembers the output and drops the cached copy.
+void x11TakeMonitor(XID output) {
+    primaryCache.taken = output;
+    primaryCache.valid = false;
 }

@@ -6,7 +6,12 @@
 // mode is listed and changed. For the window, window-manager, cursor and
 // message files and the display-mode module; knows nothing of Win32.
 // Declares: X11Monitor; queryPrimaryMonitor, queryPrimaryMonitorIn,
-//   x11PrimaryMonitor, x11NoteMonitorEvent.
+//   x11PrimaryMonitor, x11NoteMonitorEvent, x11MonitorAt, x11TakeMonitor.
+//
+// A window manager may put the full-screen window over another monitor than
+// the one asked for; the window file then makes that monitor the primary of
+// this process (x11TakeMonitor), so its mode is the one changed and the
+// window's and the cursor's coordinates start at its corner.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -22,8 +27,9 @@ struct X11Monitor {
     XID crtc;                 // the CRTC that drives it, None without RandR
 };
 
-// Fills *out with the primary monitor: RandR's primary output, else the first
-// connected output that a CRTC drives; the whole screen without RandR (1.3 or
+// Fills *out with the primary monitor: the output taken with x11TakeMonitor
+// while it is lit, else RandR's primary output, else the first connected
+// output that a CRTC drives; the whole screen without RandR (1.3 or
 // later) or without any lit output. Returns false only without a display.
 bool queryPrimaryMonitor(Display* display, X11Monitor* out);
 
@@ -43,3 +49,11 @@ bool x11PrimaryMonitor(bool fresh, X11Monitor* out);
 // the message pump and drops the cached copy, so the next read asks afresh.
 // False for any other event. Never waits.
 bool x11NoteMonitorEvent(XEvent* event);
+
+// The lit monitor whose rectangle on the root is exactly (x, y, width,
+// height), asked of the server; false when none is.
+bool x11MonitorAt(int x, int y, int width, int height, X11Monitor* out);
+
+// Makes the monitor of that RandR output the primary one from now on (see
+// above; None: RandR's choice again), and drops the cached copy.
+void x11TakeMonitor(XID output);

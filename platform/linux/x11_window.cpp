@@ -4,6 +4,8 @@
 //   x11RealizeWindow, x11RealizePendingWindows,
 //   x11FollowWindowManager, x11TendFullScreenRenewals, and the record lookups
 //   of x11_window_records.h.
+// A full-screen window the manager keeps over another monitor than the one
+// asked for takes that monitor as the primary (takeManagersMonitor).
 // Leaves out: DestroyWindow and class unregistration (windows end with the
 //   process), parents and child windows, menus, icons from resources, window
 //   styles other than a borderless top-level (every window is borderless), the
@@ -29,6 +31,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "platform/linux/modes/modes.h"
 #include "platform/linux/x11_cursor.h"
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_monitors.h"
@@ -207,9 +210,20 @@ Window createXWindow(Display* display, WindowRecord* record, Visual* visual, int
     return xWindow;
 }
 
+// Follows a manager that shows the full-screen window over another monitor
+// than the one asked for: that monitor becomes the primary (x11_monitors.h),
+// so no request fights the manager and its mode is the one changed. Only
+// while no mode has been changed: the desktop saved is the old monitor's.
+void takeManagersMonitor(const X11Monitor& asked, const X11Monitor& placed) {
+    if (placed.output != None && placed.output != asked.output && modesUntouched()) {
+        x11TakeMonitor(placed.output);
+    }
+}
+
 // Maps a window, waits for it, and keeps a topmost window above the others; a
 // full-screen one waits until the manager shows it so, which places it.
 void showXWindow(Display* display, const WindowRecord* record, bool managed) {
+    unsigned long mapSerial = NextRequest(display);
     XMapRaised(display, record->xWindow);
     waitForMap(display, record->xWindow);
     if (!managed && (record->exStyle & WS_EX_TOPMOST)) {
@@ -220,7 +234,10 @@ void showXWindow(Display* display, const WindowRecord* record, bool managed) {
         // The monitor request is a message in practice: managers read
         // _NET_WM_FULLSCREEN_MONITORS from the client only that way.
         x11RequestFullScreen(display, record->xWindow, primary);
-        x11WaitForFullScreen(display, record->xWindow, primary);
+        X11Monitor placed = primary;
+        if (x11WaitForFullScreen(display, record->xWindow, primary, mapSerial, &placed)) {
+            takeManagersMonitor(primary, placed);
+        }
     }
     XFlush(display);
 }
@@ -339,8 +356,18 @@ void x11FollowWindowManager(const XEvent& event) {
     // The cached monitor may predate a mode change of another size: ask afresh.
     bool covers = x11CoversMonitor(primary, x, y, width, height) ||
                   (x11PrimaryMonitor(true, &primary) && x11CoversMonitor(primary, x, y, width, height));
-    if (covers || record->fullScreenRenewing) {
-        record->fullScreenRenewing = !covers;
+    X11Monitor other = {};
+    bool elsewhere = !covers && modesUntouched() && x11ShowsFullScreen(display, record->xWindow) &&
+                     x11MonitorAt(x, y, width, height, &other) && other.output != primary.output;
+    if (!elsewhere) {
+        record->elsewhereOutput = None;
+    } else if (other.output != record->elsewhereOutput) {
+        // Taken once it has stayed there (x11TendFullScreenRenewals).
+        record->elsewhereOutput = other.output;
+        clock_gettime(CLOCK_MONOTONIC, &record->elsewhereSince);
+    }
+    if (covers || elsewhere || record->fullScreenRenewing) {
+        record->fullScreenRenewing = !covers && !elsewhere;
         return;
     }
     ++record->fullScreenRenewals;
@@ -359,6 +386,15 @@ void x11FollowWindowManager(const XEvent& event) {
 void x11TendFullScreenRenewals() {
     Display* display = nullptr;
     for (WindowRecord& record : windowState.windows) {
+        if (isLive(record) && record.elsewhereOutput != None && secondsSince(record.elsewhereSince) >= 0.3) {
+            X11Monitor primary = {};
+            if (x11PrimaryMonitor(false, &primary) && modesUntouched()) {
+                X11Monitor placed = primary;
+                placed.output = record.elsewhereOutput;
+                takeManagersMonitor(primary, placed);
+            }
+            record.elsewhereOutput = None;
+        }
         if (!isLive(record) || record.renewal == FullScreenRenewal::none) {
             continue;
         }

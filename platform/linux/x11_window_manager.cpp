@@ -44,25 +44,30 @@ Window windowProperty(Display* display, Window window, Atom property) {
     return found;
 }
 
-// True when the window's _NET_WM_STATE lists the atom.
-bool hasState(Display* display, Window window, Atom state) {
+// True when the window's ATOM-list property holds the atom.
+bool listsAtom(Display* display, Window window, const char* property, Atom wanted) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
-                           &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 4096, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
         data && type == XA_ATOM && format == 32) {
         const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
         for (unsigned long i = 0; i < count && !found; ++i) {
-            found = atoms[i] == state;
+            found = atoms[i] == wanted;
         }
     }
     if (data) {
         XFree(data);
     }
     return found;
+}
+
+// True when the window's _NET_WM_STATE lists the atom.
+bool hasState(Display* display, Window window, Atom state) {
+    return listsAtom(display, window, "_NET_WM_STATE", state);
 }
 
 // Sends one EWMH client message about the window to the root, the way window
@@ -227,23 +232,104 @@ void x11RequestActivation(Display* display, Window xWindow) {
     XFlush(display);
 }
 
-// Polls the window's state and place until the manager has made it full screen.
-bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor) {
+namespace {
+
+// Seconds of the monotonic clock since a moment.
+double secondsSince(const timespec& then) {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - then.tv_sec) + (now.tv_nsec - then.tv_nsec) / 1e9;
+}
+
+// What managerWroteState looks for, and whether it has been seen.
+struct StateWrite {
+    Window window;
+    Atom state;
+    unsigned long since;
+    bool seen;
+};
+
+// XCheckIfEvent's test that only looks: notes a PropertyNotify of the
+// window's _NET_WM_STATE from request `since` on, and takes no event.
+Bool noteStateWrite(Display*, XEvent* event, XPointer argument) {
+    StateWrite* write = reinterpret_cast<StateWrite*>(argument);
+    if (event->type == PropertyNotify && event->xproperty.window == write->window &&
+        event->xproperty.atom == write->state && event->xany.serial >= write->since) {
+        write->seen = true;
+    }
+    return False;
+}
+
+// True once the queue holds the sign that someone else (the manager) wrote
+// the window's _NET_WM_STATE after the map; every event stays queued.
+bool managerWroteState(Display* display, StateWrite* write) {
+    XEvent unused;
+    if (!write->seen) {
+        XCheckIfEvent(display, &unused, noteStateWrite, reinterpret_cast<XPointer>(write));
+    }
+    return write->seen;
+}
+
+// True when the root's _NET_SUPPORTED lists the atom.
+bool managerSupports(Display* display, Atom wanted) {
+    return listsAtom(display, DefaultRootWindow(display), "_NET_SUPPORTED", wanted);
+}
+
+}  // namespace
+
+// Polls the window's state and place until the manager has made it full
+// screen over one monitor and, unless that is sure to be its place, left it
+// there for a moment. Why the manager's write: until it has managed the
+// window, the state read is the one the window set itself, at the place it
+// asked for. Why the moment (0.25 s): a manager may write the state first and
+// move the window to the monitor of its choice a little later (awesome: about
+// 15 ms), or, honouring the monitor request, first place it over the
+// pointer's monitor and move it once it reads the request. Sure without the
+// moment: the monitor asked for where it is the only one, or where the
+// manager lists _NET_WM_FULLSCREEN_MONITORS as supported.
+bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor, unsigned long mapSerial,
+                          X11Monitor* placed) {
+    constexpr double deadline = 1.0, settle = 0.25;
     Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    for (int tries = 0; tries < 1000; ++tries) {
+    StateWrite write = {xWindow, XInternAtom(display, "_NET_WM_STATE", False), mapSerial, false};
+    timespec start = {}, heldSince = {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    X11Monitor held = {};
+    bool holding = false;
+    // Why asked once: _NET_SUPPORTED is the manager's, written at its start.
+    bool sure = monitor.monitorCount <= 1 ||
+                managerSupports(display, XInternAtom(display, "_NET_WM_FULLSCREEN_MONITORS", False));
+    for (;;) {
         int x = 0, y = 0, width = 0, height = 0;
         x11BeginReplyTrap(display);
-        bool placed = hasState(display, xWindow, fullScreen) &&
-                      x11RootRectangle(display, xWindow, &x, &y, &width, &height) &&
-                      x11CoversMonitor(monitor, x, y, width, height);
+        bool shown = managerWroteState(display, &write) && hasState(display, xWindow, fullScreen) &&
+                     x11RootRectangle(display, xWindow, &x, &y, &width, &height);
         if (x11EndReplyTrap(display) != Success) {
             return false;  // the window is gone
         }
-        if (placed) {
+        X11Monitor over = monitor;
+        bool asked = shown && x11CoversMonitor(monitor, x, y, width, height);
+        if (asked && sure) {
+            *placed = monitor;
             return true;
+        }
+        bool covering = asked || (shown && x11MonitorAt(x, y, width, height, &over));
+        if (!covering) {
+            holding = false;
+        } else if (!holding || over.output != held.output || over.x != held.x || over.y != held.y) {
+            holding = true;
+            held = over;
+            clock_gettime(CLOCK_MONOTONIC, &heldSince);
+        }
+        bool late = secondsSince(start) >= deadline;
+        if (holding && (late || secondsSince(heldSince) >= settle)) {
+            *placed = held;
+            return true;
+        }
+        if (late) {
+            return false;
         }
         timespec pause = {0, 1000000};
         nanosleep(&pause, nullptr);
     }
-    return false;
 }

@@ -66,7 +66,15 @@ void x11SetUserTime(Display* display, Window xWindow);
 void x11RequestActivation(Display* display, Window xWindow);
 
 // Waits (at most a second) until the manager shows the mapped window full
-// screen: _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN and the window covers
-// the monitor. Why: the manager answers asynchronously, and the window's first
-// rectangle and focus should be the placed ones. False when it did not.
-bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor);
+// screen: it has written _NET_WM_STATE since the map (from request mapSerial,
+// the map's, on), the state holds _NET_WM_STATE_FULLSCREEN, and the window
+// covers the monitor asked for where that is the only monitor or the manager
+// lists _NET_WM_FULLSCREEN_MONITORS in _NET_SUPPORTED (at once), or has
+// covered one monitor for 0.25 s (or does so when the second is up): the
+// monitor asked for, or another where a manager that does not honour
+// _NET_WM_FULLSCREEN_MONITORS puts it (the pointer's or the focused one).
+// Why: the manager answers asynchronously, and the window's first rectangle
+// and focus should be the placed ones. True when it is shown so; *placed is
+// then the monitor it covers.
+bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& monitor, unsigned long mapSerial,
+                          X11Monitor* placed);

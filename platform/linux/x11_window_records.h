@@ -61,6 +61,8 @@ struct WindowRecord {
     bool fullScreenRenewing;      // asked again; not yet back over its monitor
     FullScreenRenewal renewal;    // the renewal in progress
     timespec renewalSince;        // when it entered that step (monotonic clock)
+    XID elsewhereOutput;          // the other monitor the manager shows it over, None when none
+    timespec elsewhereSince;      // since when (monotonic clock)
 };
 
 // Record of a window handle, or null when the handle is not one of ours.
@@ -94,10 +96,13 @@ bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo);
 // Follows the window manager from the events that report what it did
 // (ReparentNotify, ConfigureNotify of the window or its frame, PropertyNotify
 // of _NET_WM_STATE): a full-screen window moved off its monitor is asked to be
-// full screen again, a few times at most. Never waits; the message pump calls
+// full screen again, a few times at most, unless the manager shows it full
+// screen over another monitor, which then becomes its own while no display
+// mode has been changed (x11TendFullScreenRenewals). Never waits; the message pump calls
 // it for every such event, whatever window it names.
 void x11FollowWindowManager(const XEvent& event);
 
-// Sends the second half of every full-screen renewal that is due; never waits.
+// Sends the second half of every full-screen renewal that is due, and takes
+// the monitor a manager has kept a window over for 0.3 s; never waits.
 // The layer's poll calls it before each look at the queue.
 void x11TendFullScreenRenewals();

@@ -10,7 +10,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -19,6 +21,7 @@
 
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_monitors.h"
+#include "platform/linux/x11_window_records.h"
 #include "platform/win32.h"
 #include "tests/platform/modes_xorg_support.h"
 
@@ -51,6 +54,14 @@ bool shellWindowGeometry(Display* display, int* x, int* y, unsigned* width, unsi
         XFree(children);
     }
     return found;
+}
+
+// Where the pointer is on the root window.
+void pointerOnRoot(Display* display, int* x, int* y) {
+    Window root = None, child = None;
+    int windowX = 0, windowY = 0;
+    unsigned buttons = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, x, y, &windowX, &windowY, &buttons);
 }
 
 // The screen size the server shows now.
@@ -184,10 +195,8 @@ TEST_P(TwoMonitors, ThePrimaryIsTheScreen) {
     EXPECT_EQ(count, 5u);
     // Cursor positions are the primary's: (0, 0) is its corner.
     ASSERT_TRUE(SetCursorPos(512, 384));
-    Window root, child;
-    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-    unsigned buttons = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons);
+    int rootX = 0, rootY = 0;
+    pointerOnRoot(display, &rootX, &rootY);
     EXPECT_EQ(rootX, GetParam().primaryX + 512);
     EXPECT_EQ(rootY, 384);
     POINT point = {};
@@ -224,6 +233,179 @@ TEST_P(TwoMonitors, TheWatcherPutsBackEveryMonitorOfTheDesktop) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << std::hex << status;
     EXPECT_TRUE(waitUntil(5, [&] { return bothBack(); })) << outputState(display, "DUMMY1").mode;
     xrandr("--delmode DUMMY1 1024x768_100");
+}
+
+// A stand-in for an EWMH window manager on a connection and thread of its own
+// that maps every window over a monitor of its choosing, as one that ignores
+// _NET_WM_FULLSCREEN_MONITORS puts a full-screen window over the pointer's
+// monitor. It keeps the window there (move requests are not granted, as for a
+// full-screen window) and counts the requests to take the full-screen state
+// away, the first half of a renewal that the user sees as a flash.
+class PlacingManager {
+public:
+    // Takes the root's redirection and announces itself; false when it cannot.
+    bool start(int x, int y, int width, int height) {
+        display = XOpenDisplay(nullptr);
+        if (!display) return false;
+        place = {x, y, width, height};
+        Window root = DefaultRootWindow(display);
+        XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        supporting = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+        Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        for (Window target : {root, supporting}) {
+            XChangeProperty(display, target, check, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&supporting), 1);
+        }
+        XSync(display, False);
+        running = true;
+        thread = std::thread([this] { serve(); });
+        return true;
+    }
+    // Ends the thread; closing the connection gives the redirection back.
+    void stop() {
+        if (!display) return;
+        running = false;
+        thread.join();
+        XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False));
+        XCloseDisplay(display);
+        display = nullptr;
+    }
+    // After mapping, moves the window once more, that many seconds later.
+    void moveLater(int x, int y, int width, int height, double seconds) {
+        later = {x, y, width, height};
+        laterDelay = seconds;
+    }
+    ~PlacingManager() { stop(); }
+    std::atomic<int> drops{0};   // _NET_WM_STATE removals of the full-screen state
+    std::atomic<int> placed{0};  // windows mapped
+
+private:
+    void serve() {
+        Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+        Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        while (running) {
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == MapRequest) {
+                    Window window = event.xmaprequest.window;
+                    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<unsigned char*>(&fullScreen), 1);
+                    XMoveResizeWindow(display, window, place.x, place.y, static_cast<unsigned>(place.width),
+                                      static_cast<unsigned>(place.height));
+                    XMapRaised(display, window);
+                    ++placed;
+                    mapped = window;
+                    clock_gettime(CLOCK_MONOTONIC, &mappedAt);
+                } else if (event.type == ClientMessage && event.xclient.message_type == state &&
+                           event.xclient.data.l[0] == 0 && static_cast<Atom>(event.xclient.data.l[1]) == fullScreen) {
+                    ++drops;
+                }
+            }
+            if (mapped != None && laterDelay > 0 && secondsSince(mappedAt) >= laterDelay) {
+                XMoveResizeWindow(display, mapped, later.x, later.y, static_cast<unsigned>(later.width),
+                                  static_cast<unsigned>(later.height));
+                laterDelay = 0;
+            }
+            XFlush(display);
+            usleep(1000);
+        }
+    }
+    static double secondsSince(const timespec& then) {
+        timespec now = {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<double>(now.tv_sec - then.tv_sec) + (now.tv_nsec - then.tv_nsec) / 1e9;
+    }
+    struct Place { int x, y, width, height; };
+    Place place = {}, later = {};
+    double laterDelay = 0;
+    Window mapped = None;
+    timespec mappedAt = {};
+    Display* display = nullptr;
+    Window supporting = None;
+    std::atomic<bool> running{false};
+    std::thread thread;
+};
+
+// The shell under a manager that puts its window over the other monitor: that
+// monitor is taken as the window's, at 100 Hz, with the window's rectangle and
+// the cursor's centre its own; the primary is left alone and nothing asks the
+// manager again. A manager that honours the request (placing it over the
+// primary) sees the shell as without one. Escape brings both monitors back.
+TEST_P(TwoMonitors, TheMonitorTheManagerPicksIsTheOneChanged) {
+    const struct {
+        const char* name;
+        bool onOther;  // the manager places the window over the other monitor
+    } cases[] = {{"ignores the request", true}, {"honours the request", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int coveredX = c.onOther ? GetParam().otherX : GetParam().primaryX;
+        PlacingManager manager;
+        ASSERT_TRUE(manager.start(coveredX, 0, 1024, 768));
+        std::string line = startShell(&child, {}, MODES_SHELL_CHILD_PATH, "centre");
+        ASSERT_EQ(line, readyLine(100)) << "the rectangle is the covered monitor's, from (0, 0)";
+        EXPECT_EQ(manager.placed, 1);
+        OutputState primary = outputState(display, "DUMMY0"), other = outputState(display, "DUMMY1");
+        EXPECT_EQ(c.onOther ? other.mode : primary.mode, "1024x768_100") << "the covered monitor's mode changed";
+        EXPECT_EQ(c.onOther ? primary.mode : other.mode, "1024x768_60") << "the other one left alone";
+        int x = -1, y = -1;
+        unsigned width = 0, height = 0;
+        ASSERT_TRUE(shellWindowGeometry(display, &x, &y, &width, &height));
+        EXPECT_EQ(x, coveredX);
+        int rootX = 0, rootY = 0;
+        pointerOnRoot(display, &rootX, &rootY);
+        EXPECT_EQ(rootX, coveredX + 512) << "the cursor's centre is the covered monitor's";
+        EXPECT_EQ(rootY, 384);
+        usleep(1500 * 1000);  // long enough for any renewal to have begun
+        EXPECT_EQ(manager.drops, 0) << "the window was asked away from full screen";
+        int status = pressEscapeUntilGone(display, &child);
+        ASSERT_NE(status, -1) << "Escape did not end the shell";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+        manager.stop();
+        EXPECT_TRUE(waitUntil(5, [&] { return bothBack(); }));
+    }
+}
+
+// A manager that shows a full-screen window over the monitor asked for and
+// moves it over the other one later, after the window's first wait: while no
+// mode has been changed the layer follows from the events alone, without
+// asking the manager again, and the other monitor becomes the window's.
+TEST_P(TwoMonitors, AWindowMovedLaterOverTheOtherMonitorTakesItFromTheEvents) {
+    PlacingManager manager;
+    ASSERT_TRUE(manager.start(GetParam().primaryX, 0, 1024, 768));
+    manager.moveLater(GetParam().otherX, 0, 1024, 768, 1.2);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "moved later";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_TOPMOST, "moved later", "moved later",
+                                  WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    RECT rect = {};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_EQ(rect.left, 0) << "placed over the primary first";
+    timespec start = {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    MSG message;
+    for (timespec now = start; now.tv_sec - start.tv_sec < 3; clock_gettime(CLOCK_MONOTONIC, &now)) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        usleep(5000);
+    }
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_EQ(rect.left, 0) << "the rectangle starts at the covered monitor's corner";
+    EXPECT_EQ(rect.right, 1024);
+    EXPECT_EQ(manager.drops, 0) << "the window was asked away from full screen";
+    ASSERT_TRUE(SetCursorPos(512, 384));
+    int rootX = 0, rootY = 0;
+    pointerOnRoot(display, &rootX, &rootY);
+    EXPECT_EQ(rootX, GetParam().otherX + 512);
+    // The window stays until the process ends: out of the later cases' way.
+    manager.stop();
+    XUnmapWindow(display, x11WindowRecord(window)->xWindow);
+    XSync(display, False);
+    x11TakeMonitor(None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TwoMonitors,

@@ -332,8 +332,9 @@ inline DEVMODEA requestFor(DWORD width, DWORD height, DWORD rate) {
 }
 
 // Starts the shell program and waits for its window; empty line on failure.
-inline std::string startShell(Child* child, const ChildOptions& options = {}, const char* path = MODES_SHELL_CHILD_PATH) {
-    *child = startChild(path, nullptr, options);
+inline std::string startShell(Child* child, const ChildOptions& options = {}, const char* path = MODES_SHELL_CHILD_PATH,
+                              const char* argument = nullptr) {
+    *child = startChild(path, argument, options);
     return child->pid ? firstLine(*child) : "";
 }
 

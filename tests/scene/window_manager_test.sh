@@ -2,14 +2,19 @@
 # The program under real window managers on Xorg with the dummy video driver
 # (run it through tests/support/with-xorg-dummy.sh with
 # tests/platform/modes_xorg_dummy.conf: 1024x768, the desktop at 60 Hz, 100 Hz
-# on offer): openbox, and icewm of another family.
+# on offer): openbox, icewm of another family, and mutter (GNOME's, in X11
+# mode, which also logs focus requests that carry no real time).
 #   window_manager_test.sh path/to/planet path/to/focus_thief
 # Checks for each: the manager shows the window full screen (its _NET_WM_STATE),
 # covering the screen, with the compositor bypass asked for; the window has
 # the keyboard focus; the mode is 100 Hz while it runs; Space works; another
 # window taking the focus and giving it back keeps the demo running and taking
 # keys; Escape ends it with 0 and the desktop is back at 60 Hz. Then, with a
-# second monitor right of the primary, the window asks for the primary alone.
+# second monitor right of the primary, the window asks for the primary alone;
+# and awesome, which puts a full-screen window over the pointer's monitor
+# whatever it asks for, with the pointer on the second monitor: the demo
+# takes that monitor, changes its mode alone and does not flash (skipped,
+# with the reason, where awesome is not installed).
 set -uo pipefail
 planet=$1
 thief=$2
@@ -78,6 +83,9 @@ start_manager() {
   case $1 in
     openbox) openbox --sm-disable >"$scratch/wm.log" 2>&1 & ;;
     icewm) icewm >"$scratch/wm.log" 2>&1 & ;;
+    awesome) awesome --no-argb >"$scratch/wm.log" 2>&1 & ;;
+    # Its own session bus, which it needs; exec keeps the pid the manager's.
+    mutter) dbus-run-session -- sh -c 'exec mutter --x11 --replace' >"$scratch/wm.log" 2>&1 & ;;
   esac
   wm_pid=$!
   for _ in $(seq 100); do
@@ -88,8 +96,12 @@ start_manager() {
   return 1
 }
 
-# Stops the manager.
+# Stops the manager (and what it runs under, for mutter its session bus).
 stop_manager() {
+  local child
+  for child in $(ps -o pid= --ppid "$wm_pid" 2>/dev/null); do
+    kill "$child" 2>/dev/null
+  done
   kill "$wm_pid" 2>/dev/null
   wait "$wm_pid" 2>/dev/null
   wm_pid=""
@@ -122,6 +134,10 @@ check_manager() {
   [ "$focus" = "$window" ] || fail "[$wm] the focus is on $focus, not on the window $window"
   [ "$(current_mode)" = "1024x768_100" ] || fail "[$wm] the mode is $(current_mode), not 1024x768_100"
   check_space "$wm"
+  # mutter logs a focus request without a real time (before xdotool's own below).
+  if grep -q "timestamp of 0" "$scratch/wm.log"; then
+    fail "[$wm] a focus request with a time of 0: $(grep "timestamp of 0" "$scratch/wm.log")"
+  fi
 
   # Another program takes the focus, then the user comes back.
   "$thief" >"$scratch/thief.out" 2>&1 &
@@ -166,7 +182,11 @@ check_manager() {
   echo "[$wm] window $geometry, $state, bypass $bypass; focus $focus; exit $status"
 }
 
-for wm in openbox icewm; do
+for wm in openbox icewm mutter; do
+  if ! command -v "$wm" >/dev/null 2>&1 || ! command -v dbus-run-session >/dev/null 2>&1; then
+    echo "SKIP: [$wm] $wm or dbus-run-session is not installed (bash scripts/install-deps.sh test installs them)"
+    continue
+  fi
   if start_manager "$wm"; then
     check_manager "$wm"
   fi
@@ -204,6 +224,54 @@ if xrandr --addmode DUMMY1 1024x768_60 && xrandr --output DUMMY1 --mode 1024x768
   stop_manager
 else
   fail "[two monitors] xrandr could not switch on the second dummy output"
+fi
+
+# Two monitors under awesome, the pointer on the second (right) one: the demo
+# covers the second monitor at 100 Hz, the primary stays at 60 Hz, the window
+# stays full screen over the same place all along (no renewal), and Escape
+# brings both back at 60 Hz.
+if ! command -v awesome >/dev/null 2>&1; then
+  echo "SKIP: [awesome, two monitors] awesome is not installed (bash scripts/install-deps.sh test installs it)"
+elif [ "$(xrandr | awk '/^DUMMY1 / {print $2}')" != connected ] || ! xrandr | grep -A1 '^DUMMY1 ' | grep -q '\*'; then
+  fail "[awesome, two monitors] the second monitor is not on"
+else
+  xdotool mousemove 1536 384
+  if start_manager awesome; then
+    "$planet" >"$scratch/out" 2>"$scratch/err" &
+    demo_pid=$!
+    wait_for_demo_window "$demo_pid"
+    if [ -z "$window" ]; then
+      fail "[awesome, two monitors] no window: $(cat "$scratch/out" "$scratch/err")"
+    else
+      sleep 1
+      moved=""
+      for _ in $(seq 10); do
+        state=$(xprop -id "$window" _NET_WM_STATE)
+        case "$state" in *_NET_WM_STATE_FULLSCREEN*) ;; *) moved="$moved; not full screen" ;; esac
+        geometry=$(window_geometry "$window")
+        [ "$geometry" = "1024,0 1024x768" ] || moved="$moved; at $geometry"
+        sleep 0.3
+      done
+      [ -z "$moved" ] || fail "[awesome, two monitors] over 3 s the window was not always over the second monitor$moved"
+      second=$(xrandr | awk '/^DUMMY1 / {getline; while ($0 ~ /^ /) { if ($0 ~ /\*/) print $1; getline } }')
+      [ "$second" = "1024x768_100" ] || fail "[awesome, two monitors] the covered monitor is at $second, not 100 Hz"
+      [ "$(current_mode)" = "1024x768_60" ] || fail "[awesome, two monitors] the primary changed: $(current_mode)"
+      focus=$(xdotool getwindowfocus)
+      [ "$focus" = "$window" ] || fail "[awesome, two monitors] the focus is on $focus, not on the window $window"
+      xdotool key Escape
+      echo "[awesome, two monitors] window $geometry, $state; second monitor $second"
+    fi
+    if [ -n "$demo_pid" ]; then
+      wait_for_exit "$demo_pid" || { fail "[awesome, two monitors] still running 10 s after Escape"; kill "$demo_pid"; }
+      wait "$demo_pid"
+      status=$?
+      demo_pid=""
+      [ "$status" -eq 0 ] || fail "[awesome, two monitors] exit status $status"
+    fi
+    second=$(xrandr | awk '/^DUMMY1 / {getline; while ($0 ~ /^ /) { if ($0 ~ /\*/) print $1; getline } }')
+    [ "$second" = "1024x768_60" ] || fail "[awesome, two monitors] the second monitor is not back at 60 Hz: $second"
+  fi
+  stop_manager
 fi
 
 if [ "$failures" -ne 0 ]; then

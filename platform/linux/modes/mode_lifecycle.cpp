@@ -2,7 +2,7 @@
 // display-mode watcher's lifecycle (start, arm and disarm, notice its end,
 // start it again or give up), all in the one record of mode_lifecycle.h.
 // Implements: modeSafetyNet, modesSaveDesktop, modesGuard, modesMarkChanged,
-//   restoreDesktopMode, modesPoll.
+//   restoreDesktopMode, modesPoll, modesUntouched.
 // Leaves out: more than one watcher (one serves the whole process) and
 //   stopping it (it ends by itself once we have gone).
 //
@@ -375,9 +375,15 @@ void modesMarkChanged() {
     modeSafetyNet.phase = ModePhase::changed;
 }
 
+// Whether the phase is still the first one.
+bool modesUntouched() {
+    return modeSafetyNet.phase == ModePhase::untouched;
+}
+
 // Puts the saved desktop back (crtc_config.h says what that covers) if a
 // change of ours may be in effect, then disarms the watcher. A failure leaves
 // the watcher armed, quietly, so it tries once more after we are gone.
+
 void restoreDesktopMode() {
     if (modeSafetyNet.phase != ModePhase::changed) {
         return;

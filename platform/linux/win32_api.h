@@ -323,7 +323,8 @@ int GetDeviceCaps(HDC dc, int index);
 HGDIOBJ GetStockObject(int object);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 
-// Display modes
+// Display modes (on Linux platform/linux/modes/, whose modes.h gives the
+// route of a change file by file)
 BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode);
 LONG ChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags);
 

@@ -33,8 +33,12 @@ struct X11Monitor {
 // later) or without any lit output. Returns false only without a display.
 bool queryPrimaryMonitor(Display* display, X11Monitor* out);
 
-// The same from screen resources the caller has fetched already (null: the
-// whole screen), so that one fetch serves a whole mode listing or change.
+// The same choice among the outputs of screen resources the caller has
+// fetched already, so that one fetch serves a whole mode listing or change
+// (display_modes.cpp): asks the server for output and CRTC records and the
+// monitor count only. With null resources, or no output lit, *out is the
+// whole screen with output and crtc None. False only without a working
+// connection.
 bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11Monitor* out);
 
 // The primary monitor of the process's connection: the cached copy (for

@@ -125,22 +125,8 @@ void reasonOfEnd(char* why, size_t size) {
 // socket that only we hold, so it sees end-of-file when we are gone. The
 // watcher is then starting; false with why.
 bool spawnWatcher(Display* display, char* why, size_t size) {
-    char self[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-        std::snprintf(why, size, "the program's own path is unknown");
-        return false;
-    }
-    self[length] = '\0';
     char path[PATH_MAX];
-#if defined(MODE_WATCHER_BIN_NAME) && defined(MODE_WATCHER_LIBEXEC_PATH)
-    const char* bin = MODE_WATCHER_BIN_NAME;
-    const char* libexec = MODE_WATCHER_LIBEXEC_PATH;
-#else
-    const char* bin = nullptr;
-    const char* libexec = nullptr;
-#endif
-    if (!findModeWatcher(self, bin, libexec, path, sizeof path, why, size)) {
+    if (!findOwnModeWatcher(path, sizeof path, why, size)) {
         return false;
     }
     // One --restore CONFIG per CRTC of the desktop.
@@ -318,11 +304,6 @@ void giveUp(const char* why) {
     }
 }
 
-// The atexit line of defence: exit() without tear-down still restores.
-void restoreAtExit() {
-    restoreDesktopMode();
-}
-
 }  // namespace
 
 // Saves the desktop once; later calls only check the primary's CRTC.
@@ -370,7 +351,8 @@ bool modesGuard(Display* display, bool arm) {
 // Both nets are up; the change goes out next.
 void modesMarkChanged() {
     if (!modeSafetyNet.exitHookInstalled) {
-        modeSafetyNet.exitHookInstalled = std::atexit(restoreAtExit) == 0;
+        // The atexit line of defence: exit() without tear-down still restores.
+        modeSafetyNet.exitHookInstalled = std::atexit(restoreDesktopMode) == 0;
     }
     modeSafetyNet.phase = ModePhase::changed;
 }
@@ -383,7 +365,6 @@ bool modesUntouched() {
 // Puts the saved desktop back (crtc_config.h says what that covers) if a
 // change of ours may be in effect, then disarms the watcher. A failure leaves
 // the watcher armed, quietly, so it tries once more after we are gone.
-
 void restoreDesktopMode() {
     if (modeSafetyNet.phase != ModePhase::changed) {
         return;

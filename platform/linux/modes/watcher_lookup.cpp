@@ -1,5 +1,5 @@
 // Where the display-mode watcher is taken from.
-// Implements: findModeWatcher.
+// Implements: findOwnModeWatcher, findModeWatcher.
 // Leaves out: any search path (PATH, a configured folder): the watcher runs as
 // the user who starts the program, so it is taken only from a place that the
 // program's own installation laid out and that nobody else can write.
@@ -90,4 +90,23 @@ bool findModeWatcher(const char* programPath, const char* binName, const char* l
     }
     std::snprintf(path, size, "%s", resolved);
     return true;
+}
+
+// Reads the program's own path and tries the install layout built in.
+bool findOwnModeWatcher(char* path, size_t size, char* why, size_t whySize) {
+    char self[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::snprintf(why, whySize, "the program's own path is unknown");
+        return false;
+    }
+    self[length] = '\0';
+#if defined(MODE_WATCHER_BIN_NAME) && defined(MODE_WATCHER_LIBEXEC_PATH)
+    const char* bin = MODE_WATCHER_BIN_NAME;
+    const char* libexec = MODE_WATCHER_LIBEXEC_PATH;
+#else
+    const char* bin = nullptr;
+    const char* libexec = nullptr;
+#endif
+    return findModeWatcher(self, bin, libexec, path, size, why, whySize);
 }

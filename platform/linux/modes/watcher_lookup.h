@@ -1,10 +1,18 @@
 #pragma once
 
-// Private to platform/linux/modes/ (and its unit test): where the display-mode
-// watcher is taken from, and the check that nobody else could have put it there.
-// Declares: findModeWatcher.
+// Private to platform/linux/modes/: where the display-mode watcher is taken
+// from, and the check that nobody else could have put it there. For
+// mode_lifecycle.cpp (findOwnModeWatcher, before each start of the watcher)
+// and the lookup's unit test (findModeWatcher, on folders it makes).
+// Declares: findOwnModeWatcher, findModeWatcher.
 
 #include <cstddef>
+
+// Finds the watcher of this process: findModeWatcher below for the running
+// program's own path (/proc/self/exe) and the install layout the layer was
+// built for (CMake's bin folder and its libexec/planet/). Sends nothing to
+// the X server. True with the file's path; false with one short phrase in why.
+bool findOwnModeWatcher(char* path, size_t size, char* why, size_t whySize);
 
 // Finds the watcher for the program at programPath (an absolute path): in the
 // program's own folder, or, for a program in a folder named binName (the

@@ -106,11 +106,12 @@ desktop_wait_for_wm() {
   return 1
 }
 
-# The outputs that show something and their current modes.
+# The outputs that show something and their current modes (the first one
+# marked current: an output can list the same mode twice).
 desktop_modes() {
   xrandr 2>/dev/null | awk '
-    /^[^ ]/ { output = $1 }
-    /^   / { for (i = 2; i <= NF; i++) if ($i ~ /\*/) { rate = $i; gsub(/[*+]/, "", rate); line = line sep output "=" $1 "@" rate; sep = " " } }
+    /^[^ ]/ { output = $1; shown = 0 }
+    /^   / && !shown { for (i = 2; i <= NF; i++) if ($i ~ /\*/) { rate = $i; gsub(/[*+]/, "", rate); line = line sep output "=" $1 "@" rate; sep = " "; shown = 1; break } }
     END { print line }'
 }
 

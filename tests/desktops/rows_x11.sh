@@ -28,6 +28,10 @@ x11_xfwm4_compositor() {
   desktop_need xfwm4 dbus-run-session || return 77
   x11_start_manager xfwm4 dbus-run-session -- xfwm4 --compositor=on --sm-client-disable || return 77
   x11_one_monitor "xfwm4, compositor on" "$1"
+  # It says so when it cannot composite here (and then runs without).
+  if grep -E "Compositing manager disabled|does not support the XComposite|Another compositing manager" "$scratch/wm.log"; then
+    desktop_fail "[xfwm4, compositor on] the compositor did not run"
+  fi
   desktop_result
 }
 

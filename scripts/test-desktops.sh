@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the demo on the desktops of one table, each row on a fresh X server of
 # its own, and prints the table at the end.
-#   scripts/test-desktops.sh [--only NAME[,NAME...]]
+#   scripts/test-desktops.sh [--only NAME[,NAME...]] [--planet PATH]
 # Installs what it needs (install-deps.sh purpose desktops), builds the
-# Release program in build-desktops/, then sources tests/desktops/desktop_checks.sh
-# and the row files tests/desktops/rows_*.sh. A row file registers its rows in
-# table order with
+# Release program in build-desktops/ (--planet: runs that program instead, with
+# what is installed), then sources tests/desktops/desktop_checks.sh and the
+# row files tests/desktops/rows_x11.sh and rows_wayland.sh (DESKTOP_ROW_FILES,
+# when set, names other row files). A row file registers its rows in table
+# order with
 #   desktop_row NAME HOST FUNCTION
 # HOST is the server the row runs on:
 #   xorg-dummy      Xorg with the dummy driver (tests/platform/modes_xorg_dummy.conf):
@@ -45,7 +47,7 @@ desktop_row() {
 load_rows() {
   source "$top/tests/desktops/desktop_checks.sh"
   local file
-  for file in "$top/tests/desktops/rows_x11.sh" "$top/tests/desktops/rows_wayland.sh"; do
+  for file in ${DESKTOP_ROW_FILES:-$top/tests/desktops/rows_x11.sh $top/tests/desktops/rows_wayland.sh}; do
     if [ -f "$file" ]; then source "$file"; fi
   done
 }
@@ -74,6 +76,7 @@ if [ "${1:-}" = "--in-row" ]; then
 fi
 
 only=""
+planet=""
 while [ $# -gt 0 ]; do
   case $1 in
     --only)
@@ -81,8 +84,13 @@ while [ $# -gt 0 ]; do
       only=$2
       shift 2
       ;;
+    --planet)
+      [ $# -ge 2 ] && [ -x "$2" ] || { echo "test-desktops.sh: --planet needs the path of a program" >&2; exit 2; }
+      planet=$(realpath "$2")
+      shift 2
+      ;;
     *)
-      echo "test-desktops.sh: unknown argument '$1' (accepted: --only NAME[,NAME...])" >&2
+      echo "test-desktops.sh: unknown argument '$1' (accepted: --only NAME[,NAME...], --planet PATH)" >&2
       exit 2
       ;;
   esac
@@ -104,11 +112,13 @@ if [ -n "$only" ]; then
   done
 fi
 
-bash scripts/install-deps.sh run desktops || exit 1
-build=build-desktops
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null || exit 1
-cmake --build "$build" --target planet_demo -j"$(nproc)" >/dev/null || exit 1
-planet=$top/$build/planet
+if [ -z "$planet" ]; then
+  bash scripts/install-deps.sh run desktops || exit 1
+  build=build-desktops
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null || exit 1
+  cmake --build "$build" --target planet_demo -j"$(nproc)" >/dev/null || exit 1
+  planet=$top/$build/planet
+fi
 export LP_NUM_THREADS=2
 
 limit=${DESKTOP_ROW_SECONDS:-150}
@@ -174,6 +184,7 @@ for row in "${rows[@]}"; do
     *)
       result=FAILED
       reason=$(sed -n 's/^FAIL: //p' "$work/$name.log" | head -n1)
+      [ -n "$reason" ] || reason="exit status $status: $(tail -n1 "$work/$name.log")"
       failed=1
       ;;
   esac

@@ -20,7 +20,9 @@
 # DESKTOP_HOST_DISPLAY set to its server and $scratch an empty folder; the
 # function returns 0 (passed), 77 (skipped, after a line "SKIP: reason") or
 # anything else (failed, after "FAIL: ..." lines). Afterwards whatever the row
-# left running is ended and the server stopped. Exits 1 when a row failed,
+# left running is ended and the server stopped: its process group, and every
+# process whose environment holds the row's DESKTOP_ROW_MARK (so a row that
+# starts something in a new session or as another user keeps that variable). Exits 1 when a row failed,
 # 2 on a bad argument.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1

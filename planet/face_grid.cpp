@@ -67,7 +67,7 @@ static float radiusFromOctaves(const float n[6]) {
 
 // Noise point of octave k (0 = finest) above a direction: 150 times it, halved k times.
 static Vec3 octavePoint(const Vec3& direction, int k) {
-    const float scale = 1.0f / static_cast<float>(1 << k);
+    const float scale = octaveScales[k];
     const Vec3 base = {direction.x * octaveBaseScale, direction.y * octaveBaseScale,
                       direction.z * octaveBaseScale};
     return Vec3{base.x * scale, base.y * scale, base.z * scale};

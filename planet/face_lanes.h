@@ -78,7 +78,7 @@ void samplePositionsLanes(LaneRow points, LaneRowOut positions, int count) {
         const LaneVec3<L> base = {d.x * scale150, d.y * scale150, d.z * scale150};
         Float n[6];
         for (int k = 0; k < 6; ++k) {
-            const Float scale = L::splatFloat(1.0f / static_cast<float>(1 << k));
+            const Float scale = L::splatFloat(octaveScales[k]);
             const Float p[3] = {base.x * scale, base.y * scale, base.z * scale};
             if (k < firstCachedOctave) {
                 n[k] = valueNoiseLanes<L>(factors, p);

@@ -13,3 +13,12 @@ float tangentCoordinate(int g) {
 int borderOf(int g) {
     return (g == 0 || g == faceSampleCount - 1) ? 1 : 0;
 }
+
+// True when every octave scale is 1 / 2^k.
+static constexpr bool octaveScalesHalveExactly() {
+    for (int k = 0; k < 6; ++k) {
+        if (octaveScales[k] != 1.0f / static_cast<float>(1 << k)) return false;
+    }
+    return true;
+}
+static_assert(octaveScalesHalveExactly(), "octave k is scaled by 1 / 2^k");

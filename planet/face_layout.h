@@ -14,6 +14,9 @@ constexpr int faceQuadCount = faceVertexCount + 1;
 // summed with the weights below (finest first, the coarsest weighs 1), and the sum is
 // scaled by 5 about the base radius 100.
 constexpr float octaveBaseScale = 150.0f;
+// The scale of octave k against the base point, 1 / 2^k: exact, and a constant, so that no
+// sampler divides for it.
+constexpr float octaveScales[6] = {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f};
 constexpr double octaveWeights[5] = {0.03125, 0.0625, 0.125, 0.25, 0.5};
 constexpr double reliefScale = 5.0;
 constexpr double baseRadius = 100.0;

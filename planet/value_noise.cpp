@@ -4,19 +4,68 @@
 
 NoiseCache noiseCache = {false, {0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
 
-const uint32_t noiseAddMultipliers[3] = {0xB635C513u, 0xC2E4F0D1u, 0x9E6E5D39u};
-const uint32_t noiseXorMultipliers[3] = {0xF0A5196Du, 0x9B8B9725u, 0x92E98A37u};
-
-// Low word of a * b plus an estimate of its high word built from 16-bit halves (mod 2^32).
-uint32_t foldMultiply(uint32_t a, uint32_t b) {
+// foldMultiply as a constant expression, so that the compiler can build the term table.
+static constexpr uint32_t foldProduct(uint32_t a, uint32_t b) {
     return a * b + (a >> 16) * (b >> 16) + (((a >> 17) * ((b & 0xFFFFu) >> 1)) >> 14) +
            ((((a & 0xFFFFu) >> 1) * (b >> 17)) >> 14);
 }
 
-// Hashes the eight corners of a lattice cell, in corner order.
-void computeCornerHashes(const int32_t cell[3], uint32_t hashes[8]) {
-    // The twelve per-axis fold products, laid out so the compiler can do them side by side:
-    // add terms x0 x1 y0 y1 z0 z1, then xor terms in the same order.
+// Low word of a * b plus an estimate of its high word built from 16-bit halves (mod 2^32).
+uint32_t foldMultiply(uint32_t a, uint32_t b) {
+    return foldProduct(a, b);
+}
+
+// The lattice coordinates whose per-axis terms come from the table: cells in
+// [-axisTermReach, axisTermReach), whose corners lie in [-axisTermReach, axisTermReach].
+// Every cell of the planet's octaves lies within 151 of the origin.
+constexpr int32_t axisTermReach = 160;
+constexpr int axisTermCount = 2 * axisTermReach + 1;
+
+// The per-axis fold products of the table's coordinates: entry c + axisTermReach of axis k
+// holds the add and xor terms of coordinate c.
+struct AxisTermTable {
+    uint32_t add[3][axisTermCount];
+    uint32_t mix[3][axisTermCount];
+};
+
+// Every per-axis term of the table's coordinates, each computed once.
+static constexpr AxisTermTable axisTermTableOf() {
+    AxisTermTable table = {};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < axisTermCount; ++i) {
+            const uint32_t c = static_cast<uint32_t>(i - axisTermReach);
+            table.add[k][i] = foldProduct(noiseAddMultipliers[k], c);
+            table.mix[k][i] = foldProduct(noiseXorMultipliers[k], c);
+        }
+    }
+    return table;
+}
+
+// The table, built by the compiler.
+static constexpr AxisTermTable axisTerms = axisTermTableOf();
+
+// True when the table holds the terms of every corner of the cell.
+static inline bool cellInAxisTable(const int32_t cell[3]) {
+    for (int k = 0; k < 3; ++k) {
+        if (cell[k] < -axisTermReach || cell[k] >= axisTermReach) return false;
+    }
+    return true;
+}
+
+// The twelve per-axis fold products of a cell: add terms x0 x1 y0 y1 z0 z1, then xor
+// terms in the same order (0 the cell's coordinate, 1 the next one, modulo 2^32).
+static inline void axisTermsOf(const int32_t cell[3], uint32_t term[12]) {
+    if (cellInAxisTable(cell)) {
+        for (int k = 0; k < 3; ++k) {
+            const int i = cell[k] + axisTermReach;
+            term[2 * k] = axisTerms.add[k][i];
+            term[2 * k + 1] = axisTerms.add[k][i + 1];
+            term[6 + 2 * k] = axisTerms.mix[k][i];
+            term[6 + 2 * k + 1] = axisTerms.mix[k][i + 1];
+        }
+        return;
+    }
+    // Laid out so the compiler can do them side by side.
     uint32_t multiplier[12];
     uint32_t coordinate[12];
     for (int k = 0; k < 3; ++k) {
@@ -28,8 +77,13 @@ void computeCornerHashes(const int32_t cell[3], uint32_t hashes[8]) {
             coordinate[6 + 2 * k + o] = c;
         }
     }
+    for (int i = 0; i < 12; ++i) term[i] = foldProduct(multiplier[i], coordinate[i]);
+}
+
+// Hashes the eight corners of a lattice cell, in corner order.
+void computeCornerHashes(const int32_t cell[3], uint32_t hashes[8]) {
     uint32_t term[12];
-    for (int i = 0; i < 12; ++i) term[i] = foldMultiply(multiplier[i], coordinate[i]);
+    axisTermsOf(cell, term);
     const uint32_t* addTerm = term;
     const uint32_t* xorTerm = term + 6;
 
@@ -40,7 +94,7 @@ void computeCornerHashes(const int32_t cell[3], uint32_t hashes[8]) {
         mixed[m] = noiseHashBias ^ xorTerm[bx] ^ xorTerm[by] ^ xorTerm[bz];
         added[m] = addTerm[bx] + addTerm[by] + addTerm[bz];
     }
-    for (int m = 0; m < 8; ++m) hashes[m] = foldMultiply(mixed[m], noiseFinalMultiplier) + added[m];
+    for (int m = 0; m < 8; ++m) hashes[m] = foldProduct(mixed[m], noiseFinalMultiplier) + added[m];
 }
 
 // Maps a corner hash onto [-1, 1]: 0 gives -1, 0x80000000 gives 0, the top hashes give 1.

@@ -18,8 +18,8 @@ struct NoiseCache {
 extern NoiseCache noiseCache;
 
 // Hash multipliers for the per-axis terms, indexed x, y, z.
-extern const uint32_t noiseAddMultipliers[3];
-extern const uint32_t noiseXorMultipliers[3];
+inline constexpr uint32_t noiseAddMultipliers[3] = {0xB635C513u, 0xC2E4F0D1u, 0x9E6E5D39u};
+inline constexpr uint32_t noiseXorMultipliers[3] = {0xF0A5196Du, 0x9B8B9725u, 0x92E98A37u};
 constexpr uint32_t noiseHashBias = 0xDCD8E8B9u;
 constexpr uint32_t noiseFinalMultiplier = 0xA3BC49C3u;
 

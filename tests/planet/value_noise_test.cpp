@@ -85,6 +85,34 @@ TEST(CornerHashes, NeighbouringCellsShareTheirCornersAcrossTheWrap) {
     }
 }
 
+TEST(CornerHashes, EveryCellHashesAsTheFoldsOfItsCoordinates) {
+    // Near the origin the per-axis terms come from a table, elsewhere they are folded on
+    // the spot: cells on both sides of the table's edges (and across the wrap) must give
+    // the hash spelled out from foldMultiply.
+    const int32_t edges[] = {0, -1, 150, -151, 158, 159, 160, 161, -159, -160, -161, -162,
+                             1000, -1000, INT32_MAX, INT32_MIN};
+    for (const int32_t a : edges) {
+        for (const int32_t b : {int32_t{0}, int32_t{-160}, int32_t{159}, int32_t{160}, a}) {
+            const int32_t cells[3][3] = {{a, b, 7}, {b, 7, a}, {7, a, b}};
+            for (const auto& cell : cells) {
+                uint32_t hashes[8];
+                computeCornerHashes(cell, hashes);
+                for (int m = 0; m < 8; ++m) {
+                    uint32_t mixed = noiseHashBias, added = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        const uint32_t c = static_cast<uint32_t>(cell[k]) + ((m >> k) & 1u);
+                        mixed ^= foldMultiply(noiseXorMultipliers[k], c);
+                        added += foldMultiply(noiseAddMultipliers[k], c);
+                    }
+                    EXPECT_EQ(hashes[m], foldMultiply(mixed, noiseFinalMultiplier) + added)
+                        << "cell " << cell[0] << "," << cell[1] << "," << cell[2] << " corner "
+                        << m;
+                }
+            }
+        }
+    }
+}
+
 TEST(SmoothLerp, EndsAndMiddle) {
     const float a = -0.75f, b = 0.5f;
     EXPECT_EQ(smoothLerp(a, b, 0.0f), a);

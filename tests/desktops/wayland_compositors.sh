@@ -15,7 +15,8 @@
 #                              capability, the x11 backend, one 1024x768 output
 #   wl_stop                    ends the compositor and what it started
 # A start returns 0 with the compositor answering and sets wl_pid, wl_log,
-# xwayland_display and, where Xwayland wants a cookie, XAUTHORITY (exported);
+# xwayland_display and, where Xwayland wants a cookie, XAUTHORITY (exported),
+# and for mutter and gnome-shell their session bus in DBUS_SESSION_BUS_ADDRESS;
 # on failure it prints one reason line and returns 1. Every start exports
 # LP_NUM_THREADS (2 unless set) for the renderer.
 # Expects $scratch, an empty folder of the caller's, and the host's $DISPLAY.
@@ -102,6 +103,7 @@ wl_start_mutter() {
   local program=$1 dir=$scratch/$1 cookie
   mkdir -m 700 "$dir" "$dir/run" "$dir/home"
   wl_log=$dir/log
+  # In both cases $wl_pid ends up as dbus-run-session, the compositor's parent.
   if [ "$program" = gnome-shell ]; then
     cat >"$dir/system.conf" <<EOF
 <busconfig>
@@ -111,7 +113,9 @@ wl_start_mutter() {
   <policy context="default">
     <allow user="*"/>
     <allow own="*"/>
-    <allow send_destination="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow receive_sender="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
   </policy>
 </busconfig>
 EOF
@@ -142,7 +146,16 @@ EOF
     return 1
   fi
   export XAUTHORITY=$cookie
-  wl_wait_for_xwayland
+  wl_wait_for_xwayland || return 1
+  # Clients of the session find its bus as a desktop session's do.
+  local compositor
+  compositor=$(pgrep -n -x "$program" -P "$wl_pid")
+  DBUS_SESSION_BUS_ADDRESS=$(tr '\0' '\n' <"/proc/$compositor/environ" 2>/dev/null | sed -n 's/^DBUS_SESSION_BUS_ADDRESS=//p')
+  if [ -z "$DBUS_SESSION_BUS_ADDRESS" ]; then
+    echo "the session bus of $program was not found"
+    return 1
+  fi
+  export DBUS_SESSION_BUS_ADDRESS
 }
 
 # kwin_wayland carries cap_sys_resource, which a process in a container
@@ -175,5 +188,5 @@ wl_stop() {
     wait "$wl_pid" 2>/dev/null
   fi
   wl_pid=""
-  unset XAUTHORITY
+  unset XAUTHORITY DBUS_SESSION_BUS_ADDRESS
 }

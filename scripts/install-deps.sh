@@ -3,7 +3,7 @@
 # it (a command on PATH, a pkg-config module, a file), and installs with apt
 # only what is missing, where apt can (root or password-less sudo); quick when
 # everything is there, and the same on every distribution.
-#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), headless, test, bench, windows, cross
+#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), headless, test, bench, windows, cross, desktops
 #   scripts/install-deps.sh --list PURPOSE...  prints the Debian packages, one a line, installs nothing
 # Where something required is missing and apt cannot install it (no apt, not
 # root and no sudo, apt failing), one line per need names it with its Debian,
@@ -102,6 +102,30 @@ cross_needs=(
   "required|pc:gtest|GoogleTest|libgtest-dev|gtest-devel|gtest"
 )
 
+# The desktops of scripts/test-desktops.sh: the X servers they run on (Xorg
+# with the dummy driver, Xvfb for the nested compositors), the tools that look
+# at them and send input, session buses, and the window managers and Wayland
+# compositors of the table (each row is skipped where its desktop is missing).
+desktops_needs=(
+  "required|cmd:xprop|xprop|x11-utils|xprop|xorg-xprop"
+  "required|cmd:xwininfo|xwininfo|x11-utils|xwininfo|xorg-xwininfo"
+  "required|cmd:xrandr|xrandr|x11-xserver-utils|xrandr|xorg-xrandr"
+  "required|cmd:compare|ImageMagick|imagemagick|ImageMagick|imagemagick"
+  "optional|cmd:Xorg|the Xorg server|xserver-xorg-core|xorg-x11-server-Xorg|xorg-server"
+  "optional|file:/usr/lib/xorg/modules/drivers/dummy_drv.so,/usr/lib64/xorg/modules/drivers/dummy_drv.so|Xorg's dummy video driver|xserver-xorg-video-dummy|xorg-x11-drv-dummy|xf86-video-dummy"
+  "optional|cmd:dbus-run-session|dbus-run-session|dbus-daemon|dbus-daemon|dbus"
+  "optional|cmd:dbus-daemon|the D-Bus daemon|dbus-daemon|dbus-daemon|dbus"
+  "optional|cmd:xfwm4|xfwm4|xfwm4|xfwm4|xfwm4"
+  "optional|cmd:kwin_x11|kwin_x11|kwin-x11|kwin-x11|kwin"
+  "optional|cmd:mutter|mutter|mutter|mutter|mutter"
+  "optional|cmd:i3|i3|i3-wm|i3|i3-wm"
+  "optional|cmd:awesome|awesome|awesome|awesome|awesome"
+  "optional|cmd:sway|sway|sway|sway|sway"
+  "optional|cmd:kwin_wayland|kwin_wayland|kwin-wayland|kwin-wayland|kwin"
+  "optional|cmd:gnome-shell|gnome-shell|gnome-shell|gnome-shell|gnome-shell"
+  "optional|cmd:Xwayland|Xwayland|xwayland|xorg-x11-server-Xwayland|xorg-xwayland"
+)
+
 list_only=0
 if [ "${1:-}" = "--list" ]; then
   list_only=1
@@ -120,8 +144,10 @@ for purpose in "${purposes[@]}"; do
     bench) needs+=("${headless_needs[@]}" "${bench_needs[@]}") ;;
     windows) needs+=("${windows_needs[@]}") ;;
     cross) needs+=("${cross_needs[@]}") ;;
+    # The desktops run the demo and look at it the way the headless run does.
+    desktops) needs+=("${headless_needs[@]}" "${desktops_needs[@]}") ;;
     *)
-      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, headless, test, bench, windows, cross)" >&2
+      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, headless, test, bench, windows, cross, desktops)" >&2
       exit 2
       ;;
   esac

@@ -3,7 +3,8 @@
 #   tests/support/with-xvfb.sh COMMAND [ARGS...]
 # The server picks a free display number itself (-displayfd), so several of
 # these can run at once; DISPLAY is exported for the command, and the server is
-# stopped afterwards whatever the command did.
+# stopped afterwards whatever the command did. XVFB_SCREEN, when set, is the
+# screen's WxHxDEPTH (1024x768x24 unless given), e.g. room for nested outputs.
 set -u
 
 if [ $# -eq 0 ]; then
@@ -31,7 +32,7 @@ mkfifo "$workdir/displayfd"
 # -noreset: without it the server resets each time its last client leaves, and a
 # program started just then can find its one connection attempt refused; a
 # desktop's server always has clients, so it never does that under users.
-Xvfb -displayfd 3 -screen 0 1024x768x24 +extension GLX +extension RANDR -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" +extension GLX +extension RANDR -nolisten tcp -noreset \
   3>"$workdir/displayfd" >"$workdir/xvfb.log" 2>&1 &
 server=$!
 

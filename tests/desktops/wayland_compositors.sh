@@ -1,6 +1,7 @@
 # Sourced by tests/desktops/rows_wayland.sh: starts one Wayland compositor
 # nested on the host X server ($DISPLAY, an Xvfb of at least 2048x768), with
-# Xwayland for X clients, its files in a folder of its own under $scratch.
+# Xwayland for X clients, its files in a folder of its own under $scratch
+# (sway's under the temporary folder, as its user must enter it).
 # Defines:
 #   wl_start_sway              sway as an unprivileged user (nobody), the x11
 #                              backend and pixman, two outputs side by side on
@@ -13,16 +14,20 @@
 #                              /run/systemd and on a private system bus
 #   wl_start_kwin              kwin_wayland from a copy without its file
 #                              capability, the x11 backend, one 1024x768 output
-#   wl_stop                    ends the compositor and what it started
-# A start returns 0 with the compositor answering and sets wl_pid, wl_log,
+#   wl_stop                    ends the compositor and what it started;
+#                              DISPLAY is the host's again
+# A start returns 0 with the compositor answering, DISPLAY pointed at its
+# Xwayland (the host's stays in DESKTOP_HOST_DISPLAY), and sets wl_pid, wl_log,
 # xwayland_display and, where Xwayland wants a cookie, XAUTHORITY (exported),
 # and for mutter and gnome-shell their session bus in DBUS_SESSION_BUS_ADDRESS;
 # on failure it prints one reason line and returns 1. Every start exports
 # LP_NUM_THREADS (2 unless set) for the renderer.
-# Expects $scratch, an empty folder of the caller's, and the host's $DISPLAY.
+# Expects $scratch, an empty folder of the caller's, and the host display in
+# DISPLAY and DESKTOP_HOST_DISPLAY.
 
 wl_pid=""
 wl_log=""
+wl_sway_dir=""
 xwayland_display=""
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
@@ -37,10 +42,14 @@ wl_wait_for_file() {
   return 1
 }
 
-# Waits up to ten seconds until Xwayland answers a client.
+# Waits up to ten seconds until Xwayland answers a client, then points
+# DISPLAY at it.
 wl_wait_for_xwayland() {
   for _ in $(seq 200); do
-    DISPLAY=$xwayland_display xrandr >/dev/null 2>&1 && return 0
+    if DISPLAY=$xwayland_display xrandr >/dev/null 2>&1; then
+      export DISPLAY=$xwayland_display
+      return 0
+    fi
     kill -0 "$wl_pid" 2>/dev/null || break
     sleep 0.05
   done
@@ -57,10 +66,12 @@ wl_host_output_windows() {
 # reachable by it (Xvfb without -auth takes local clients of every user), and
 # its Xwayland lets root's clients in (Xwayland takes only its own user's).
 wl_start_sway() {
-  local dir=$scratch/sway window index=0
-  # nobody passes through the scratch folder (it cannot list or write it).
-  chmod a+x "$scratch"
-  mkdir -m 755 "$dir"
+  local dir window index=0
+  # A folder of its own that user nobody can enter (the row's scratch folder may
+  # sit below folders only root may enter); wl_stop removes it.
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/planet-sway.XXXXXX") || return 1
+  wl_sway_dir=$dir
+  chmod 755 "$dir"
   mkdir -m 700 "$dir/run"
   chown 65534:65534 "$dir/run"
   cat >"$dir/config" <<EOF
@@ -72,8 +83,9 @@ exec sh -c 'xhost +si:localuser:root >/dev/null && echo "\$DISPLAY" >"\$XDG_RUNT
 focus output X11-2
 EOF
   chmod 644 "$dir/config"
-  wl_log=$dir/log
+  wl_log=$scratch/sway.log
   env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY="$DISPLAY" HOME="$dir" XDG_RUNTIME_DIR="$dir/run" \
+    DESKTOP_ROW_MARK="${DESKTOP_ROW_MARK:-}" \
     WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_X11_OUTPUTS=2 LP_NUM_THREADS="$LP_NUM_THREADS" \
     setpriv --reuid=65534 --regid=65534 --clear-groups sway -c "$dir/config" >"$wl_log" 2>&1 &
   wl_pid=$!
@@ -181,12 +193,17 @@ wl_start_kwin() {
   wl_wait_for_xwayland
 }
 
-# Ends the compositor (the driver ends whatever else is left in the row's group).
+# Ends the compositor (the driver ends whatever else is left of the row).
 wl_stop() {
   if [ -n "$wl_pid" ] && kill -0 "$wl_pid" 2>/dev/null; then
     kill "$wl_pid" 2>/dev/null
     wait "$wl_pid" 2>/dev/null
   fi
   wl_pid=""
+  if [ -n "$wl_sway_dir" ]; then
+    rm -rf "$wl_sway_dir"
+    wl_sway_dir=""
+  fi
   unset XAUTHORITY DBUS_SESSION_BUS_ADDRESS
+  export DISPLAY=$DESKTOP_HOST_DISPLAY
 }

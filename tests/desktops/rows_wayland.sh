@@ -80,6 +80,14 @@ wl_mutter() {
   wl_finish
 }
 
+# Whether gnome-shell shows its overview: true, false, or nothing when it
+# does not answer.
+wl_shell_overview() {
+  dbus-send --session --print-reply=literal --reply-timeout=2000 --dest=org.gnome.Shell /org/gnome/Shell \
+    org.freedesktop.DBus.Properties.Get string:org.gnome.Shell string:OverviewActive 2>/dev/null |
+    awk '{print $NF}'
+}
+
 # gnome-shell nested: it opens the overview as it starts, as after a login.
 wl_gnome_shell() {
   desktop_need gnome-shell Xwayland dbus-run-session dbus-daemon unshare xdotool || return 77
@@ -87,10 +95,22 @@ wl_gnome_shell() {
     desktop_skip "gnome-shell needs a mount namespace without /run/systemd, and unshare -m is not allowed here"
     return 77
   fi
+  desktop_need dbus-send || return 77
   wl_start_mutter gnome-shell || return 1
-  # Its start-up animation ends in the overview.
-  sleep 2
+  # Its start-up animation ends in the overview; the demo starts over it.
+  local overview=""
+  for _ in $(seq 100); do
+    overview=$(wl_shell_overview)
+    [ "$overview" = true ] && break
+    sleep 0.1
+  done
+  if [ "$overview" != true ]; then
+    desktop_fail "[gnome-shell] the overview did not open as the shell started (OverviewActive: ${overview:-no answer})"
+    wl_finish
+    return
+  fi
   desktop_check_demo "gnome-shell, the overview open" "$1" "0,0 1024x768" "1024x768+0+0"
+  echo "[gnome-shell] OverviewActive after the run: $(wl_shell_overview)"
   wl_finish
 }
 

@@ -61,6 +61,7 @@ test_needs=(
   "optional|cmd:awesome|awesome|awesome|awesome|awesome"
   "optional|cmd:mutter|mutter|mutter|mutter|mutter"
   "optional|cmd:dbus-run-session|dbus-run-session|dbus-daemon|dbus-daemon|dbus"
+  "optional|cmd:dbus-monitor|dbus-monitor|dbus-bin|dbus-tools|dbus"
   "optional|cmd:weston|weston|weston|weston|weston"
   "optional|cmd:Xwayland|Xwayland|xwayland|xorg-x11-server-Xwayland|xorg-xwayland"
 )
@@ -124,6 +125,10 @@ desktops_needs=(
   "optional|cmd:kwin_wayland|kwin_wayland|kwin-wayland|kwin-wayland|kwin"
   "optional|cmd:gnome-shell|gnome-shell|gnome-shell|gnome-shell|gnome-shell"
   "optional|cmd:Xwayland|Xwayland|xwayland|xorg-x11-server-Xwayland|xorg-xwayland"
+  "optional|cmd:xhost|xhost|x11-xserver-utils|xhost|xorg-xhost"
+  "optional|cmd:pgrep|pgrep|procps|procps-ng|procps-ng"
+  "optional|cmd:setpriv|setpriv|util-linux|util-linux|util-linux"
+  "optional|cmd:unshare|unshare|util-linux|util-linux|util-linux"
 )
 
 list_only=0

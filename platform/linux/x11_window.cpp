@@ -31,6 +31,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "platform/linux/dbus_shell_overview.h"
 #include "platform/linux/modes/modes.h"
 #include "platform/linux/x11_cursor.h"
 #include "platform/linux/x11_internal.h"
@@ -686,6 +687,11 @@ HWND SetFocus(HWND window) {
     if (status && attributes.map_state == IsViewable) {
         XSetInputFocus(display, record->xWindow, RevertToParent, CurrentTime);
         if (!attributes.override_redirect && x11EwmhManagerRunning(display)) {
+            // GNOME Shell keeps its overview (and the keys and pointer) over
+            // an activated window; it leaves it when told so on the bus.
+            if (x11ManagerNamed(display, "GNOME Shell")) {
+                dbusLeaveShellOverview();
+            }
             // So the manager marks it active too and does not hand the focus back.
             x11RequestActivation(display, record->xWindow);
         }

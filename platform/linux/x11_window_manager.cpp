@@ -1,5 +1,6 @@
 // The window manager: detection and the EWMH full-screen requests.
-// Implements: x11WindowManagerRunning, x11EwmhManagerRunning, x11RootRectangle,
+// Implements: x11WindowManagerRunning, x11EwmhManagerRunning, x11ManagerNamed,
+//   x11RootRectangle,
 //   x11CoversMonitor, x11DescribeFullScreen, x11RequestFullScreen,
 //   x11DropFullScreen, x11ShowsFullScreen, x11ServerTime, x11SetUserTime,
 //   x11RequestActivation, x11WaitForFullScreen.
@@ -12,6 +13,7 @@
 #include "platform/linux/x11_window_manager.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <X11/Xatom.h>
@@ -113,6 +115,34 @@ bool x11EwmhManagerRunning(Display* display) {
     Window self = windowProperty(display, supporting, check);
     bool live = x11EndReplyTrap(display) == Success;
     return live && self == supporting;
+}
+
+// The supporting window's _NET_WM_NAME (UTF8_STRING), compared whole.
+bool x11ManagerNamed(Display* display, const char* name) {
+    if (!x11EwmhManagerRunning(display)) {
+        return false;
+    }
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    Atom wmName = XInternAtom(display, "_NET_WM_NAME", True);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+    if (check == None || wmName == None || utf8 == None) {
+        return false;
+    }
+    Window supporting = windowProperty(display, DefaultRootWindow(display), check);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    size_t length = strlen(name);
+    x11BeginReplyTrap(display);
+    int status = XGetWindowProperty(display, supporting, wmName, 0, static_cast<long>(length / 4 + 1), False, utf8,
+                                    &type, &format, &count, &after, &data);
+    bool named = x11EndReplyTrap(display) == Success && status == Success && data && type == utf8 && format == 8 &&
+                 after == 0 && count == length && memcmp(data, name, length) == 0;
+    if (data) {
+        XFree(data);
+    }
+    return named;
 }
 
 // The window's rectangle on the root: two requests with replies, no sync.

@@ -3,7 +3,8 @@
 // Talking to the window manager (x11_window_manager.cpp): whether one runs, and
 // asking an EWMH manager for a full-screen window the way desktops expect. For
 // the window file (and its test) only; knows nothing of Win32.
-// Declares: x11WindowManagerRunning, x11EwmhManagerRunning, x11RootRectangle,
+// Declares: x11WindowManagerRunning, x11EwmhManagerRunning, x11ManagerNamed,
+//   x11RootRectangle,
 //   x11CoversMonitor, x11DescribeFullScreen, x11RequestFullScreen,
 //   x11DropFullScreen, x11ShowsFullScreen, x11ServerTime, x11SetUserTime,
 //   x11RequestActivation, x11WaitForFullScreen. Includes x11_monitors.h for
@@ -20,6 +21,10 @@ bool x11WindowManagerRunning(Display* display);
 // True when an EWMH manager runs: the root's _NET_SUPPORTING_WM_CHECK names a
 // window whose own property names itself.
 bool x11EwmhManagerRunning(Display* display);
+
+// True when an EWMH manager runs and its supporting window's _NET_WM_NAME is
+// exactly `name` (mutter run by GNOME Shell names itself "GNOME Shell").
+bool x11ManagerNamed(Display* display, const char* name);
 
 // The window's rectangle on the root window; false when it cannot be read.
 // X protocol errors are the caller's to trap (a reply trap is enough).

@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,48 @@ TEST(WindowManagerTest, OnlyASupportingWindowThatNamesItselfCountsAsAManager) {
     XDestroyWindow(display, supporting);
     XSync(display, False);
     EXPECT_FALSE(x11EwmhManagerRunning(display)) << "the property names a window that is gone";
+    announceManager(display, None, false);
+}
+
+// The manager's name is its supporting window's _NET_WM_NAME, whole and of
+// type UTF8_STRING; a name on a window that is not a live manager's counts not.
+TEST(WindowManagerTest, TheManagersNameIsItsSupportingWindowsWholeName) {
+    Display* display = x11Display();
+    ASSERT_NE(display, nullptr);
+    Window supporting = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    Atom wmName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    struct Case {
+        const char* what;
+        const char* name;  // null: no _NET_WM_NAME
+        Atom type;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"the same name", "GNOME Shell", utf8, true},
+        {"another manager", "Mutter", utf8, false},
+        {"a longer name", "GNOME Shell 2", utf8, false},
+        {"a shorter name", "GNOME", utf8, false},
+        {"the name as STRING, not UTF8_STRING", "GNOME Shell", XA_STRING, false},
+        {"no name", nullptr, utf8, false},
+    };
+    announceManager(display, supporting, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.name) {
+            XChangeProperty(display, supporting, wmName, c.type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(c.name), static_cast<int>(strlen(c.name)));
+        } else {
+            XDeleteProperty(display, supporting, wmName);
+        }
+        XSync(display, False);
+        EXPECT_EQ(x11ManagerNamed(display, "GNOME Shell"), c.expected);
+    }
+    XChangeProperty(display, supporting, wmName, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("GNOME Shell"), 11);
+    XDestroyWindow(display, supporting);
+    XSync(display, False);
+    EXPECT_FALSE(x11ManagerNamed(display, "GNOME Shell")) << "the root names a manager's window that is gone";
     announceManager(display, None, false);
 }
 

@@ -83,7 +83,12 @@ void x11ForgetCursorWindow(Window xWindow) {
 int ShowCursor(BOOL show) {
     cursorState.displayCount += show ? 1 : -1;
     Display* display = x11Display();
-    if (display) {
+    bool anyWindow = false;
+    for (Window slot : cursorState.windows) {
+        anyWindow = anyWindow || slot != None;
+    }
+    // Without a window there is nothing to send, and no round trip is needed.
+    if (display && anyWindow) {
         // A window that another client destroyed would be an error; it is
         // trapped and ignored.
         x11BeginErrorTrap(display);

@@ -277,20 +277,22 @@ bool realizeWindow(Display* display, WindowRecord* record, XVisualInfo* visualIn
 // coordinates) to cover the primary monitor (as just read by the caller) is
 // asked to be full screen with the client message. One that is full screen
 // stays so: the monitor's mode may be about to change under it, and the
-// manager fits it to the new size.
-void requestFullScreenWhenCovering(Display* display, WindowRecord* record, const X11Monitor& primary, int x, int y,
+// manager fits it to the new size. True when the last request it sent had a
+// reply, so every error of the requests before it has come in.
+bool requestFullScreenWhenCovering(Display* display, WindowRecord* record, const X11Monitor& primary, int x, int y,
                                    int width, int height) {
     if (record->fullScreen || !(record->exStyle & WS_EX_TOPMOST) || !(record->style & WS_POPUP)) {
-        return;
+        return false;
     }
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, record->xWindow, &attributes) || attributes.override_redirect ||
         attributes.map_state != IsViewable || !x11EwmhManagerRunning(display) ||
         !x11CoversMonitor(primary, x + primary.x, y + primary.y, width, height)) {
-        return;
+        return true;
     }
     record->fullScreen = true;
     x11RequestFullScreen(display, record->xWindow, primary);
+    return false;
 }
 
 // A window's rectangle on the root; false when the window is gone. Read every
@@ -504,7 +506,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->visual = DefaultVisual(display, screen);
     record->depth = DefaultDepth(display, screen);
     record->pending = (windowState.classes[classIndex].windowClass.style & CS_OWNDC) != 0;
-    bool managed = x11WindowManagerRunning(display);
+    // A window waiting for its pixel format asks when it is made (realizeWindow).
+    bool managed = !record->pending && x11WindowManagerRunning(display);
     if (!record->pending && createXWindow(display, record, DefaultVisual(display, screen), DefaultDepth(display, screen),
                                           DefaultColormap(display, screen), managed, record->rootX, record->rootY,
                                           width, height) == None) {
@@ -707,10 +710,10 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     x11BeginErrorTrap(display);
     XMoveResizeWindow(display, record->xWindow, x + primary.x, y + primary.y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
-    if (havePrimary) {
-        requestFullScreenWhenCovering(display, record, primary, x, y, width, height);
-    }
-    return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
+    // After a last request with a reply, the move's error has come in already: no sync.
+    bool answered = havePrimary && requestFullScreenWhenCovering(display, record, primary, x, y, width, height);
+    int error = answered ? x11EndReplyTrap(display) : x11EndErrorTrap(display);
+    return error == Success ? TRUE : FALSE;
 }
 
 // The window's rectangle in screen coordinates (the primary monitor's corner is

@@ -42,14 +42,15 @@ headless_needs=(
   "required|cmd:import|ImageMagick|imagemagick|ImageMagick|imagemagick"
   "required|cmd:xdotool|xdotool|xdotool|xdotool|xdotool"
 )
-# The tests: GoogleTest, XTest for synthetic input, xauth for a server that
-# refuses the connection; a real Xorg server with the dummy video driver and
+# The tests: GoogleTest, XTest for synthetic input, XFixes to read the shown
+# cursor, xauth for a server that refuses the connection; a real Xorg server with the dummy video driver and
 # xrandr for the display-mode tests; two window managers of different
 # families, and weston with Xwayland, for the desktop tests.
 test_needs=(
   "required|pc:gtest|GoogleTest|libgtest-dev|gtest-devel|gtest"
   "required|pc:gmock|GoogleMock|libgmock-dev|gmock-devel|gtest"
   "required|pc:xtst|XTest|libxtst-dev|libXtst-devel|libxtst"
+  "required|pc:xfixes|XFixes|libxfixes-dev|libXfixes-devel|libxfixes"
   "required|cmd:xauth|xauth|xauth|xorg-x11-xauth|xorg-xauth"
   "optional|cmd:Xorg|the Xorg server|xserver-xorg-core|xorg-x11-server-Xorg|xorg-server"
   "optional|file:/usr/lib/xorg/modules/drivers/dummy_drv.so,/usr/lib64/xorg/modules/drivers/dummy_drv.so|Xorg's dummy video driver|xserver-xorg-video-dummy|xorg-x11-drv-dummy|xf86-video-dummy"

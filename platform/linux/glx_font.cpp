@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "platform/linux/x11_bitmap.h"
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_window_records.h"
 
@@ -88,7 +89,8 @@ bool planSheet(const XFontStruct* font, DWORD count, GlyphSheet* sheet) {
 XImage* drawSheet(Display* display, const XFontStruct* font, DWORD first, DWORD count, const GlyphSheet& sheet) {
     unsigned width = unsigned(sheet.cellWidth * sheet.columns);
     unsigned height = unsigned(sheet.cellHeight * sheet.rows);
-    Pixmap pixmap = XCreatePixmap(display, DefaultRootWindow(display), width, height, 1);
+    // Not XCreatePixmap, which loads the cursor-theme library (x11_bitmap.cpp).
+    Pixmap pixmap = x11CreateBitmap(display, width, height);
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XSetForeground(display, gc, 0);
     XFillRectangle(display, pixmap, gc, 0, 0, width, height);

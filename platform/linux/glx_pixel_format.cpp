@@ -419,7 +419,8 @@ BOOL SetPixelFormat(HDC dc, int pixelFormat, const PIXELFORMATDESCRIPTOR*) {
     // format afterwards; GLX refuses a drawable whose visual differs. A window
     // still waiting for its format is made now, once, on this visual; one that
     // already exists is remade only when its visual differs.
-    bool ready = window->pending ? x11RealizeWindow(window, visual)
+    // The GLX window's trap below syncs, which also shows the new window mapped.
+    bool ready = window->pending ? x11RealizeWindow(window, visual, true)
                                  : visual->visualid == XVisualIDFromVisual(window->visual) ||
                                        x11RecreateWindowWithVisual(window, visual);
     XFree(visual);

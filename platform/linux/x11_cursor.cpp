@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/linux/x11_bitmap.h"
 #include "platform/linux/x11_cursor.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_error_trap.h"
@@ -35,11 +36,7 @@ Cursor invisibleCursor(Display* display) {
         cursorState.invisible = None;
     }
     if (cursorState.invisible == None) {
-        static const char emptyBits[1] = {0};
-        Pixmap pixmap = XCreateBitmapFromData(display, DefaultRootWindow(display), emptyBits, 1, 1);
-        XColor black = {};
-        cursorState.invisible = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
-        XFreePixmap(display, pixmap);
+        cursorState.invisible = x11CreateBlankCursor(display);
     }
     return cursorState.invisible;
 }
@@ -83,7 +80,12 @@ void x11ForgetCursorWindow(Window xWindow) {
 int ShowCursor(BOOL show) {
     cursorState.displayCount += show ? 1 : -1;
     Display* display = x11Display();
-    if (display) {
+    bool anyWindow = false;
+    for (Window slot : cursorState.windows) {
+        anyWindow = anyWindow || slot != None;
+    }
+    // Without a window there is nothing to send, and no round trip is needed.
+    if (display && anyWindow) {
         // A window that another client destroyed would be an error; it is
         // trapped and ignored.
         x11BeginErrorTrap(display);

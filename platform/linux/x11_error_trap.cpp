@@ -1,8 +1,8 @@
 // Trapping X protocol errors around a group of requests, so that a bad request
 // comes back to the caller as a failure instead of ending the process through
 // Xlib's default handler.
-// Implements: x11BeginErrorTrap, x11EndErrorTrap, x11BeginReplyTrap,
-//   x11EndReplyTrap.
+// Implements: x11BeginErrorTrap, x11EndErrorTrap, x11EndErrorTrapAfterReply,
+//   x11BeginReplyTrap, x11EndReplyTrap.
 // Leaves out: nesting (an inner begin is ignored and its end reports nothing),
 // I/O errors (a lost connection still ends the process, as Xlib decides).
 //
@@ -47,6 +47,15 @@ void x11BeginErrorTrap(Display* display) {
 // the handler that was there before.
 int x11EndErrorTrap(Display* display) {
     if (errorTrap.depth == 1 && display) {
+        XSync(display, False);
+    }
+    return x11EndReplyTrap(display);
+}
+
+// Syncs only when the server has not answered the last request sent yet:
+// the reply to it came after every error of the requests before it.
+int x11EndErrorTrapAfterReply(Display* display) {
+    if (errorTrap.depth == 1 && display && LastKnownRequestProcessed(display) < NextRequest(display) - 1) {
         XSync(display, False);
     }
     return x11EndReplyTrap(display);

@@ -1,5 +1,6 @@
 // The primary monitor over XRandR.
-// Implements: queryPrimaryMonitor, queryPrimaryMonitorIn, x11PrimaryMonitor,
+// Implements: queryPrimaryMonitor, queryPrimaryMonitorIn, queryPrimaryMonitorKeeping,
+//   x11PrimaryMonitor,
 //   x11NoteMonitorEvent, x11MonitorAt, x11TakeMonitor.
 // Leaves out: monitors that are not outputs (RandR 1.5 monitors set up by hand
 // with xrandr --setmonitor count only for the index).
@@ -36,8 +37,11 @@ bool hasRandr13(Display* display) {
            (major > 1 || (major == 1 && minor >= 3));
 }
 
-// Fills the place of an output that is connected and lit by a CRTC; false otherwise.
-bool litOutput(Display* display, XRRScreenResources* resources, RROutput id, X11Monitor* out) {
+// Fills the place of an output that is connected and lit by a CRTC; false
+// otherwise. With reads, a lit output's information and its CRTC's go there
+// for the caller to free instead of being freed here.
+bool litOutput(Display* display, XRRScreenResources* resources, RROutput id, X11Monitor* out,
+               X11PrimaryReads* reads) {
     XRROutputInfo* output = id ? XRRGetOutputInfo(display, resources, id) : nullptr;
     bool lit = false;
     if (output && output->connection == RR_Connected && output->crtc != None) {
@@ -51,9 +55,17 @@ bool litOutput(Display* display, XRRScreenResources* resources, RROutput id, X11
             out->crtc = output->crtc;
             lit = true;
         }
+        if (lit && reads) {
+            reads->crtc = crtc;
+            crtc = nullptr;
+        }
         if (crtc) {
             XRRFreeCrtcInfo(crtc);
         }
+    }
+    if (lit && reads) {
+        reads->output = output;
+        output = nullptr;
     }
     if (output) {
         XRRFreeOutputInfo(output);
@@ -107,6 +119,15 @@ bool queryPrimaryMonitor(Display* display, X11Monitor* out) {
 
 // Finds the primary monitor among the outputs of resources the caller fetched.
 bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11Monitor* out) {
+    return queryPrimaryMonitorKeeping(display, resources, out, nullptr);
+}
+
+// The same, handing what it read on the way to reads (when not null).
+bool queryPrimaryMonitorKeeping(Display* display, XRRScreenResources* resources, X11Monitor* out,
+                                X11PrimaryReads* reads) {
+    if (reads) {
+        *reads = X11PrimaryReads{nullptr, nullptr, None, false};
+    }
     if (!display || !out || x11ConnectionBroken(display)) {
         return false;
     }
@@ -117,12 +138,17 @@ bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11M
         return true;
     }
     X11Monitor found = whole;
-    bool lit = primaryCache.taken != None && litOutput(display, resources, primaryCache.taken, &found);
+    bool lit = primaryCache.taken != None && litOutput(display, resources, primaryCache.taken, &found, reads);
     if (!lit) {
-        lit = litOutput(display, resources, XRRGetOutputPrimary(display, DefaultRootWindow(display)), &found);
+        RROutput primarySet = XRRGetOutputPrimary(display, DefaultRootWindow(display));
+        if (reads) {
+            reads->primarySet = primarySet;
+            reads->primaryRead = true;
+        }
+        lit = litOutput(display, resources, primarySet, &found, reads);
     }
     for (int i = 0; !lit && i < resources->noutput; ++i) {
-        lit = litOutput(display, resources, resources->outputs[i], &found);
+        lit = litOutput(display, resources, resources->outputs[i], &found, reads);
     }
     if (lit) {
         countMonitors(display, &found);
@@ -213,7 +239,7 @@ bool x11MonitorAt(int x, int y, int width, int height, X11Monitor* out) {
     bool found = false;
     for (int i = 0; resources && !found && i < resources->noutput; ++i) {
         X11Monitor monitor = {0, 0, 0, 0, -1, 1, None, None};
-        found = litOutput(display, resources, resources->outputs[i], &monitor) && monitor.x == x &&
+        found = litOutput(display, resources, resources->outputs[i], &monitor, nullptr) && monitor.x == x &&
                 monitor.y == y && monitor.width == width && monitor.height == height;
         if (found) {
             countMonitors(display, &monitor);

@@ -5,7 +5,8 @@
 // top-left corner is (0, 0) of the program's window coordinates, and only its
 // mode is listed and changed. For the window, window-manager, cursor and
 // message files and the display-mode module; knows nothing of Win32.
-// Declares: X11Monitor; queryPrimaryMonitor, queryPrimaryMonitorIn,
+// Declares: X11Monitor, X11PrimaryReads; queryPrimaryMonitor, queryPrimaryMonitorIn,
+//   queryPrimaryMonitorKeeping,
 //   x11PrimaryMonitor, x11NoteMonitorEvent, x11MonitorAt, x11TakeMonitor.
 //
 // A window manager may put the full-screen window over another monitor than
@@ -40,6 +41,20 @@ bool queryPrimaryMonitor(Display* display, X11Monitor* out);
 // whole screen with output and crtc None. False only without a working
 // connection.
 bool queryPrimaryMonitorIn(Display* display, XRRScreenResources* resources, X11Monitor* out);
+
+// What a read of the primary monitor fetched on the way, for a caller that
+// needs the same (the mode listing), so it asks the server once.
+struct X11PrimaryReads {
+    XRROutputInfo* output;  // the primary monitor's output, null when none is lit; the caller frees it
+    XRRCrtcInfo* crtc;      // the CRTC that drives it, null likewise; the caller frees it
+    RROutput primarySet;    // RandR's primary output (None where none is set), when primaryRead
+    bool primaryRead;       // false when a taken output was lit and RandR's primary was not asked
+};
+
+// queryPrimaryMonitorIn, handing the output, CRTC and RandR primary it read
+// to reads (null: none are kept).
+bool queryPrimaryMonitorKeeping(Display* display, XRRScreenResources* resources, X11Monitor* out,
+                                X11PrimaryReads* reads);
 
 // The primary monitor of the process's connection: the cached copy (for
 // calls made every frame), read from the server when nothing is cached (at

@@ -112,20 +112,26 @@ void waitForMap(Display* display, Window xWindow) {
     }
 }
 
-// Sets the name, class, protocols and window-manager hints of a fresh X window.
-void describeXWindow(Display* display, WindowRecord* record, bool managed, int x, int y, int width,
-                     int height) {
-    Window xWindow = record->xWindow;
-    // One round trip for the atoms below; Xlib keeps them, so the look-up of
-    // WM_PROTOCOLS inside XSetWMProtocols costs none either.
+// The atoms describeXWindow sets, as internWindowAtoms fills them.
+enum WindowAtom { utf8Atom, netWmNameAtom, deleteWindowAtom, protocolsAtom, windowAtomCount };
+
+// Looks up the atoms describeXWindow sets, in one round trip; Xlib keeps them,
+// so the look-up of WM_PROTOCOLS inside XSetWMProtocols costs none either.
+void internWindowAtoms(Display* display, Atom* atoms) {
     char utf8Name[] = "UTF8_STRING", netWmName[] = "_NET_WM_NAME", deleteName[] = "WM_DELETE_WINDOW",
          protocolsName[] = "WM_PROTOCOLS";
-    char* names[] = {utf8Name, netWmName, deleteName, protocolsName};
-    Atom atoms[4] = {None, None, None, None};
-    XInternAtoms(display, names, 4, False, atoms);
-    Atom utf8 = atoms[0];
+    char* names[windowAtomCount] = {utf8Name, netWmName, deleteName, protocolsName};
+    XInternAtoms(display, names, windowAtomCount, False, atoms);
+}
+
+// Sets the name, class, protocols and window-manager hints of a fresh X window
+// (atoms from internWindowAtoms).
+void describeXWindow(Display* display, WindowRecord* record, const Atom* atoms, bool managed, int x, int y,
+                     int width, int height) {
+    Window xWindow = record->xWindow;
+    Atom utf8 = atoms[utf8Atom];
     XStoreName(display, xWindow, record->caption);
-    XChangeProperty(display, xWindow, atoms[1], utf8, 8, PropModeReplace,
+    XChangeProperty(display, xWindow, atoms[netWmNameAtom], utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(record->caption),
                     static_cast<int>(std::strlen(record->caption)));
 
@@ -137,7 +143,7 @@ void describeXWindow(Display* display, WindowRecord* record, bool managed, int x
     XClassHint classHint = {resourceName, resourceClass};
     XSetClassHint(display, xWindow, &classHint);
 
-    Atom deleteWindow = atoms[2];
+    Atom deleteWindow = atoms[deleteWindowAtom];
     XSetWMProtocols(display, xWindow, &deleteWindow, 1);
 
     // The window takes keyboard input: managers give the focus by this hint.
@@ -200,13 +206,16 @@ Window createXWindow(Display* display, WindowRecord* record, Visual* visual, int
     x11BeginErrorTrap(display);
     Window xWindow = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), 0, depth, InputOutput, visual, mask, &attributes);
-    if (x11EndErrorTrap(display) != Success) {
+    // The atoms' round trip (none where Xlib knows them all) brings the creation's error too.
+    Atom atoms[windowAtomCount] = {None, None, None, None};
+    internWindowAtoms(display, atoms);
+    if (x11EndErrorTrapAfterReply(display) != Success) {
         return None;
     }
     record->xWindow = xWindow;
     record->visual = visual;
     record->depth = depth;
-    describeXWindow(display, record, managed, x, y, width, height);
+    describeXWindow(display, record, atoms, managed, x, y, width, height);
     x11ApplyCursorState(xWindow);
     return xWindow;
 }
@@ -221,12 +230,17 @@ void takeManagersMonitor(const X11Monitor& asked, const X11Monitor& placed) {
     }
 }
 
-// Maps a window, waits for it, and keeps a topmost window above the others; a
-// full-screen one waits until the manager shows it so, which places it.
-void showXWindow(Display* display, const WindowRecord* record, bool managed) {
+// Maps a window, waits for it (unless an override-redirect one and callerSyncs),
+// and keeps a topmost window above the others; a full-screen one waits until
+// the manager shows it so, which places it.
+void showXWindow(Display* display, const WindowRecord* record, bool managed, bool callerSyncs) {
     unsigned long mapSerial = NextRequest(display);
     XMapRaised(display, record->xWindow);
-    waitForMap(display, record->xWindow);
+    // Without a manager the server maps the window as it takes the request, so
+    // the caller's own sync next shows it mapped as well as this wait would.
+    if (managed || !callerSyncs) {
+        waitForMap(display, record->xWindow);
+    }
     if (!managed && (record->exStyle & WS_EX_TOPMOST)) {
         XRaiseWindow(display, record->xWindow);
     }
@@ -245,7 +259,7 @@ void showXWindow(Display* display, const WindowRecord* record, bool managed) {
 
 // Makes a waiting window's X window on a visual (null: the default) and shows
 // it when it is visible; false when the server refuses it.
-bool realizeWindow(Display* display, WindowRecord* record, XVisualInfo* visualInfo) {
+bool realizeWindow(Display* display, WindowRecord* record, XVisualInfo* visualInfo, bool callerSyncs) {
     int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
     int depth = DefaultDepth(display, screen);
@@ -268,7 +282,7 @@ bool realizeWindow(Display* display, WindowRecord* record, XVisualInfo* visualIn
     record->colormap = own;
     record->pending = false;
     if (record->style & WS_VISIBLE) {
-        showXWindow(display, record, managed);
+        showXWindow(display, record, managed, callerSyncs);
     }
     XFlush(display);
     return true;
@@ -505,7 +519,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->visual = DefaultVisual(display, screen);
     record->depth = DefaultDepth(display, screen);
     record->pending = (windowState.classes[classIndex].windowClass.style & CS_OWNDC) != 0;
-    bool managed = x11WindowManagerRunning(display);
+    // A window waiting for its pixel format asks when it is made (realizeWindow).
+    bool managed = !record->pending && x11WindowManagerRunning(display);
     if (!record->pending && createXWindow(display, record, DefaultVisual(display, screen), DefaultDepth(display, screen),
                                           DefaultColormap(display, screen), managed, record->rootX, record->rootY,
                                           width, height) == None) {
@@ -530,14 +545,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SendMessageA(window, WM_CREATE, 0, 0);
 
     if (!record->pending && (style & WS_VISIBLE)) {
-        showXWindow(display, record, managed);
+        showXWindow(display, record, managed, false);
     }
     XFlush(display);
     return window;
 }
 
 // Makes a waiting window's X window (see the header).
-bool x11RealizeWindow(WindowRecord* record, XVisualInfo* visualInfo) {
+bool x11RealizeWindow(WindowRecord* record, XVisualInfo* visualInfo, bool callerSyncs) {
     Display* display = x11Display();
     if (!display || !record) {
         return false;
@@ -545,7 +560,7 @@ bool x11RealizeWindow(WindowRecord* record, XVisualInfo* visualInfo) {
     if (!record->pending) {
         return record->xWindow != None;
     }
-    return realizeWindow(display, record, visualInfo);
+    return realizeWindow(display, record, visualInfo, callerSyncs);
 }
 
 // Makes every waiting window on the default visual.
@@ -556,7 +571,7 @@ void x11RealizePendingWindows() {
     }
     for (WindowRecord& record : windowState.windows) {
         if (isLive(record) && record.pending) {
-            realizeWindow(display, &record, nullptr);
+            realizeWindow(display, &record, nullptr, false);
         }
     }
 }
@@ -592,7 +607,7 @@ bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo) 
     }
     record->colormap = colormap;
     if (attributes.map_state != IsUnmapped) {
-        showXWindow(display, record, managed);
+        showXWindow(display, record, managed, false);
         if (focus == oldWindow) {
             x11BeginErrorTrap(display);
             XSetInputFocus(display, record->xWindow, RevertToParent, CurrentTime);
@@ -716,7 +731,8 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     if (havePrimary) {
         requestFullScreenWhenCovering(display, record, primary, x, y, width, height);
     }
-    return x11EndErrorTrap(display) == Success ? TRUE : FALSE;
+    // The covering check's reply, where it asks, brings the move's error too.
+    return x11EndErrorTrapAfterReply(display) == Success ? TRUE : FALSE;
 }
 
 // The window's rectangle in screen coordinates (the primary monitor's corner is

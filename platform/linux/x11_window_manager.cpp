@@ -89,21 +89,12 @@ void sendToRoot(Display* display, Window xWindow, const char* messageType, const
 
 }  // namespace
 
-// True for an ICCCM selection owner or an EWMH supporting window.
-bool x11WindowManagerRunning(Display* display) {
-    char selectionName[32];
-    std::snprintf(selectionName, sizeof selectionName, "WM_S%d", DefaultScreen(display));
-    Atom selection = XInternAtom(display, selectionName, False);
-    if (XGetSelectionOwner(display, selection) != None) {
-        return true;
-    }
-    return x11EwmhManagerRunning(display);
-}
+namespace {
 
-// True when _NET_SUPPORTING_WM_CHECK on the root names a live window that names
-// itself (a stale property of a manager that has gone names a dead window).
-bool x11EwmhManagerRunning(Display* display) {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+// True when _NET_SUPPORTING_WM_CHECK (check, None where no client has made the
+// atom) on the root names a live window that names itself (a stale property
+// of a manager that has gone names a dead window).
+bool supportingWindowLive(Display* display, Atom check) {
     if (check == None) {
         return false;
     }
@@ -115,6 +106,30 @@ bool x11EwmhManagerRunning(Display* display) {
     Window self = windowProperty(display, supporting, check);
     bool live = x11EndReplyTrap(display) == Success;
     return live && self == supporting;
+}
+
+}  // namespace
+
+// True for an ICCCM selection owner or an EWMH supporting window. Both atoms
+// are looked up in one round trip, without making them: a selection whose atom
+// no client has made has no owner.
+bool x11WindowManagerRunning(Display* display) {
+    char selectionName[32];
+    std::snprintf(selectionName, sizeof selectionName, "WM_S%d", DefaultScreen(display));
+    char checkName[] = "_NET_SUPPORTING_WM_CHECK";
+    char* names[] = {selectionName, checkName};
+    Atom atoms[2] = {None, None};
+    XInternAtoms(display, names, 2, True, atoms);
+    if (atoms[0] != None && XGetSelectionOwner(display, atoms[0]) != None) {
+        return true;
+    }
+    return supportingWindowLive(display, atoms[1]);
+}
+
+// True when _NET_SUPPORTING_WM_CHECK on the root names a live window that names
+// itself (a stale property of a manager that has gone names a dead window).
+bool x11EwmhManagerRunning(Display* display) {
+    return supportingWindowLive(display, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True));
 }
 
 // The supporting window's _NET_WM_NAME (UTF8_STRING), compared whole.

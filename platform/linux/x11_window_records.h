@@ -81,8 +81,9 @@ HWND x11ApplicationWindow();
 // Makes the X window of a window that waits for its pixel format, on the
 // visual given (null: the screen's default), and maps it when it has
 // WS_VISIBLE. Does nothing for a window that exists on the server. False when
-// the window cannot be made.
-bool x11RealizeWindow(WindowRecord* record, XVisualInfo* visualInfo);
+// the window cannot be made. A caller that syncs with the server right after
+// (callerSyncs) spares the wait for the map where no window manager runs.
+bool x11RealizeWindow(WindowRecord* record, XVisualInfo* visualInfo, bool callerSyncs = false);
 
 // Makes every waiting window on the default visual: called before input is
 // read, so a window whose format is never set still appears.

@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "platform/linux/x11_window_records.h"
+#ifdef PLATFORM_TEST_XFIXES
+#include <X11/extensions/Xfixes.h>
+#endif
 #include "tests/platform/platform_test_support.h"
 
 namespace {
@@ -259,6 +262,49 @@ TEST(WindowTest, ShowCursorCountsAndHidesOverOurWindows) {
     HWND window = createTestWindow(30, 30);  // made while hidden
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(ShowCursor(TRUE), start);
+}
+
+#ifdef PLATFORM_TEST_XFIXES
+// Whether the cursor the server shows at the pointer has a pixel that is not
+// fully transparent, asked on another connection.
+bool shownCursorHasInk(Display* other) {
+    XFixesCursorImage* image = XFixesGetCursorImage(other);
+    if (!image) {
+        ADD_FAILURE() << "XFixesGetCursorImage failed";
+        return false;
+    }
+    bool ink = false;
+    for (int i = 0; i < int(image->width) * int(image->height); ++i) {
+        ink = ink || (image->pixels[i] >> 24) != 0;
+    }
+    XFree(image);
+    return ink;
+}
+#endif
+
+// The hidden cursor shows no pixel over our window, and the cursor comes back
+// when the counter does (the server's cursor image, read with XFixes).
+TEST(WindowTest, HiddenCursorShowsNoPixelOverOurWindow) {
+#ifndef PLATFORM_TEST_XFIXES
+    GTEST_SKIP() << "built without XFixes (bash scripts/install-deps.sh test installs libxfixes-dev)";
+#else
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    int eventBase = 0, errorBase = 0;
+    ASSERT_TRUE(XFixesQueryExtension(other, &eventBase, &errorBase));
+    ShowCursor(FALSE);
+    HWND window = createTestWindow(40, 40);
+    ASSERT_NE(window, nullptr);
+    RECT rect = {};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    XWarpPointer(other, None, DefaultRootWindow(other), 0, 0, 0, 0, 20, 20);
+    XSync(other, False);
+    EXPECT_FALSE(shownCursorHasInk(other));
+    ShowCursor(TRUE);
+    XSync(x11Display(), False);
+    EXPECT_TRUE(shownCursorHasInk(other));
+    XCloseDisplay(other);
+#endif
 }
 
 TEST(WindowTest, WindowManagerCloseRequestArrivesAsWmClose) {

@@ -177,22 +177,17 @@ bool openOutput(Display* display, OutputView* view) {
     closeOutput(view);
     view->resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     X11Monitor primary = {};
-    if (!view->resources || !queryPrimaryMonitorIn(display, view->resources, &primary) || primary.output == None) {
-        closeOutput(view);
-        return false;
-    }
-    view->output = XRRGetOutputInfo(display, view->resources, primary.output);
-    if (!view->output || view->output->crtc == None) {
-        closeOutput(view);
-        return false;
-    }
-    view->crtc = XRRGetCrtcInfo(display, view->resources, view->output->crtc);
-    if (!view->crtc) {
+    // The monitor's read fetches the output and CRTC the view needs: kept, not asked again.
+    X11PrimaryReads reads = {};
+    bool found = view->resources && queryPrimaryMonitorKeeping(display, view->resources, &primary, &reads);
+    view->output = reads.output;
+    view->crtc = reads.crtc;
+    if (!found || primary.output == None || !view->output || view->output->crtc == None || !view->crtc) {
         closeOutput(view);
         return false;
     }
     view->id = primary.output;
-    view->primarySet = XRRGetOutputPrimary(display, DefaultRootWindow(display));
+    view->primarySet = reads.primaryRead ? reads.primarySet : XRRGetOutputPrimary(display, DefaultRootWindow(display));
     listModes(view);
     return true;
 }

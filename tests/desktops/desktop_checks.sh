@@ -43,6 +43,11 @@
 #   desktop_check_escape LABEL   Escape on the host ends the demo with status 0
 #                                and no output
 #   desktop_stop_demo            ends a demo still running
+#   desktop_check_shown LABEL GEOMETRY   after the start: two seconds for the
+#                                desktop, one window named test, full screen
+#                                at GEOMETRY (and the no-flash recording on)
+#   desktop_check_ending LABEL GEOMETRY   the demo still runs, no flashes,
+#                                Escape ends it with 0
 #   desktop_check_demo LABEL PLANET GEOMETRY REGION [MODES]   the whole run:
 #                                pointer to REGION's centre, start, full screen
 #                                at GEOMETRY, focus (when the demo is on the
@@ -283,6 +288,26 @@ desktop_named_test() {
   done
 }
 
+# The start of a run, once the demo's window exists: records the window from
+# now on, gives the desktop two seconds, then one window named test, full
+# screen at GEOMETRY.
+desktop_check_shown() {
+  local label=$1 geometry=$2
+  desktop_watch_start
+  sleep 2
+  [ "$(xdotool search --name '^test$' | wc -l)" -eq 1 ] ||
+    desktop_fail "[$label] more than one window named test:$(desktop_named_test)"
+  desktop_check_fullscreen "$label" "$geometry"
+}
+
+# The end of a run: the demo still ran, never flashed, and Escape ends it.
+desktop_check_ending() {
+  local label=$1 geometry=$2
+  kill -0 "$demo_pid" 2>/dev/null || desktop_fail "[$label] the demo ended before Escape: $(cat "$scratch/demo.err")"
+  desktop_check_no_flashes "$label" "$geometry"
+  desktop_check_escape "$label"
+}
+
 # One whole run of the demo under the desktop the row started.
 desktop_check_demo() {
   local label=$1 planet=$2 geometry=$3 region=$4 modes=${5:-} before now focus w h x y
@@ -294,11 +319,7 @@ desktop_check_demo() {
   desktop_host xdotool mousemove $((x + w / 2)) $((y + h / 2))
   desktop_start_demo "$planet"
   [ -n "$window" ] || return
-  desktop_watch_start
-  sleep 2
-  [ "$(xdotool search --name '^test$' | wc -l)" -eq 1 ] ||
-    desktop_fail "[$label] more than one window named test:$(desktop_named_test)"
-  desktop_check_fullscreen "$label" "$geometry"
+  desktop_check_shown "$label" "$geometry"
   if [ "$DISPLAY" = "$DESKTOP_HOST_DISPLAY" ]; then
     focus=$(xdotool getwindowfocus 2>&1)
     [ "$focus" = "$window" ] || desktop_fail "[$label] the focus is on $focus, not on the window $window"
@@ -308,9 +329,7 @@ desktop_check_demo() {
   desktop_check_space "$label" "$region"
   desktop_check_still "$label" "$region" "$scratch/still.png"
   desktop_check_motions "$label" "$region" "$scratch/still.png"
-  kill -0 "$demo_pid" 2>/dev/null || desktop_fail "[$label] the demo ended before Escape: $(cat "$scratch/demo.err")"
-  desktop_check_no_flashes "$label" "$geometry"
-  desktop_check_escape "$label"
+  desktop_check_ending "$label" "$geometry"
   for _ in $(seq 50); do
     [ "$(desktop_modes)" = "$before" ] && break
     sleep 0.1

@@ -30,11 +30,7 @@ wl_check_demo_pointer_elsewhere() {
   desktop_host xdotool mousemove "$pointer_x" "$pointer_y"
   desktop_start_demo "$planet"
   [ -n "$window" ] || return
-  desktop_watch_start
-  sleep 2
-  [ "$(xdotool search --name '^test$' | wc -l)" -eq 1 ] ||
-    desktop_fail "[$label] more than one window named test:$(desktop_named_test)"
-  desktop_check_fullscreen "$label" "$geometry"
+  desktop_check_shown "$label" "$geometry"
   now=$(desktop_modes)
   [ "$now" = "$before" ] || desktop_fail "[$label] while it runs the modes are $now, not $before"
   desktop_check_space "$label" "$region"
@@ -44,9 +40,7 @@ wl_check_demo_pointer_elsewhere() {
   sleep 0.5
   desktop_check_still "$label, the pointer entered its output" "$region" "$scratch/still.png"
   desktop_check_motions "$label" "$region" "$scratch/still.png"
-  kill -0 "$demo_pid" 2>/dev/null || desktop_fail "[$label] the demo ended before Escape: $(cat "$scratch/demo.err")"
-  desktop_check_no_flashes "$label" "$geometry"
-  desktop_check_escape "$label"
+  desktop_check_ending "$label" "$geometry"
   [ "$(desktop_modes)" = "$before" ] || desktop_fail "[$label] after the run the modes are $(desktop_modes), not $before"
   echo "[$label] window $geometry full screen; modes while it ran: $now"
 }

@@ -36,6 +36,42 @@ const char* const helpText =
     "  Escape or Alt+F4       quit\n"
     "Keys pressed while Alt is held (without Ctrl) do not move the camera.\n";
 
+// The same help laid out for a message box: its font is proportional and it
+// wraps long lines itself, so every argument and key has one line of its own,
+// name and meaning parted by a colon, with no columns to align.
+const char* const helpBoxText =
+    "usage: planet [WIDTH [RESTART]]\n"
+    "or: planet --help | --version\n"
+    "\n"
+    "A procedural planet, drawn three times under a circling light, full screen.\n"
+    "\n"
+    "Arguments:\n"
+    "WIDTH: quads per triangle strip, an integer of 2 or more (default 12); widths above 200 draw as 200\n"
+    "RESTART: 0 joins the strips with degenerate triangles, 1 (or any other non-zero integer) with the "
+    "primitive-restart index; by default restart is used where the driver offers GL_NV_primitive_restart\n"
+    "--help: show this text and exit\n"
+    "--version: show the version and exit\n"
+    "Arguments after the second are ignored.\n"
+    "\n"
+    "Controls:\n"
+    "mouse: turn the camera\n"
+    "Up or W: move forward (W only while Ctrl is up)\n"
+    "Down or S: move back\n"
+    "Left or A: move to the left\n"
+    "Right or D: move to the right\n"
+    "Space: switch between lit and unlit drawing\n"
+    "Escape or Alt+F4: quit\n"
+    "Keys pressed while Alt is held (without Ctrl) do not move the camera.\n";
+
+// The --version text as the GNU coding standards ask for it: the name and
+// version, the copyright, the licence, and that there is no warranty.
+const char* const versionText =
+    "planet " PLANET_VERSION "\n"
+    "Copyright (C) " PLANET_COPYRIGHT_YEAR " the planet demo authors\n"
+    "License: MIT <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 // White space as the C locale's isspace sees it.
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -128,7 +164,12 @@ const char* demoHelpText() {
     return helpText;
 }
 
-// The version line, ending in a newline: the program's name and version.
+// The help text laid out for a message box: one argument or key a line, no columns.
+const char* demoHelpBoxText() {
+    return helpBoxText;
+}
+
+// The version text: the name and version, the copyright, the licence, no warranty.
 const char* demoVersionText() {
-    return "planet " PLANET_VERSION "\n";
+    return versionText;
 }

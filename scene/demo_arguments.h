@@ -7,7 +7,7 @@
 enum DemoRequest {
     runRequest,      // run the demo with the arguments below
     helpRequest,     // argument 1 is "--help": print the help text and end
-    versionRequest,  // argument 1 is "--version": print the version line and end
+    versionRequest,  // argument 1 is "--version": print the version text and end
 };
 
 // The two optional arguments of the demo, read and checked before any window
@@ -35,5 +35,11 @@ int parseDemoArguments(int argc, char** argv, DemoArguments* arguments, char* er
 // The help text: the usage line, the arguments and the controls, ending in a newline.
 const char* demoHelpText();
 
-// The version line, ending in a newline: the program's name and version.
+// The help text laid out for a message box, whose font is proportional: the
+// same usage, arguments and controls, one argument or key a line ("NAME:
+// meaning"), no column alignment, ending in a newline.
+const char* demoHelpBoxText();
+
+// The version text, ending in a newline: "planet VERSION", the copyright line,
+// the licence's name and that there is no warranty.
 const char* demoVersionText();

@@ -65,9 +65,10 @@ int runDemo() {
         return exitBadCommandLine;
     }
     if (arguments.request != runRequest) {
-        const char* text = arguments.request == helpRequest ? demoHelpText() : demoVersionText();
-        bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
-        bool shown = showNoticeBox(text);
+        // The terminal's columns would wrap and misalign in the box's proportional font.
+        bool help = arguments.request == helpRequest;
+        bool written = std::fputs(help ? demoHelpText() : demoVersionText(), stdout) >= 0 && std::fflush(stdout) == 0;
+        bool shown = showNoticeBox(help ? demoHelpBoxText() : demoVersionText());
         return written || shown ? exitNormal : exitOutputFailed;
     }
 

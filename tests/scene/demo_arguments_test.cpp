@@ -1,6 +1,7 @@
 // The command line: the strip width as atol reads it, range checks, any non-zero argument 2 for
 // restart, later arguments ignored, --help and --version.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,7 +149,7 @@ TEST(ParseDemoArguments, HelpAndVersionAsArgumentOne) {
     }
 }
 
-TEST(DemoTexts, HelpNamesUsageArgumentsAndControlsVersionIsOneLine) {
+TEST(DemoTexts, HelpNamesUsageArgumentsAndControlsInTerminalColumns) {
     std::string help = demoHelpText();
     EXPECT_EQ(help.rfind("usage: planet [WIDTH [RESTART]]\n", 0), 0u) << help;
     for (const char* part : {"WIDTH", "RESTART", "--help", "--version", "Escape", "Space", "Up or W"}) {
@@ -158,8 +159,73 @@ TEST(DemoTexts, HelpNamesUsageArgumentsAndControlsVersionIsOneLine) {
     for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
         EXPECT_LE(end - start, 79u) << "line too wide for a terminal: " << help.substr(start, end - start);
     }
-    std::string version = demoVersionText();
-    EXPECT_EQ(version, "planet " PLANET_VERSION "\n");
+}
+
+// The lines of a text, without their newlines.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// The names of the terminal help's two-column rows ("  NAME   meaning"), each
+// name of a row such as "Left or A, Right or D" apart.
+std::vector<std::string> terminalRowNames(const std::string& help) {
+    std::vector<std::string> names;
+    for (const std::string& line : linesOf(help)) {
+        if (line.rfind("  ", 0) != 0 || line[2] == ' ') {
+            continue;  // not a row, or a row's continuation
+        }
+        std::string name = line.substr(2, line.find("  ", 2) - 2);
+        for (size_t start = 0, comma;; start = comma + 2) {
+            comma = name.find(", ", start);
+            names.push_back(name.substr(start, comma - start));
+            if (comma == std::string::npos) break;
+        }
+    }
+    return names;
+}
+
+TEST(DemoTexts, HelpBoxGivesEachArgumentAndKeyALineWithoutColumns) {
+    std::string box = demoHelpBoxText();
+    ASSERT_FALSE(box.empty());
+    EXPECT_EQ(box.back(), '\n');
+    // The same first line as on the terminal, as every complaint begins.
+    EXPECT_EQ(box.rfind("usage: planet [WIDTH [RESTART]]\n", 0), 0u) << box;
+    std::vector<std::string> lines = linesOf(box);
+    for (const std::string& line : lines) {
+        // Padding to a column shows as runs of blanks in a proportional font.
+        EXPECT_EQ(line.find("  "), std::string::npos) << "aligned: " << line;
+        EXPECT_TRUE(line.empty() || line[0] != ' ') << "indented: " << line;
+    }
+    for (const char* heading : {"Arguments:", "Controls:"}) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), heading), 1) << heading;
+    }
+    // Every argument and key of the terminal's table has exactly one line
+    // "NAME: meaning" in the box.
+    std::vector<std::string> names = terminalRowNames(demoHelpText());
+    for (const char* expected : {"WIDTH", "--version", "Right or D", "Escape or Alt+F4"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    }
+    for (const std::string& name : names) {
+        size_t found = 0;
+        for (const std::string& line : lines) {
+            if (line.rfind(name + ": ", 0) == 0 && line.size() > name.size() + 2) ++found;
+        }
+        EXPECT_EQ(found, 1u) << "lines for " << name << " in the box:\n" << box;
+    }
+}
+
+TEST(DemoTexts, VersionNamesVersionCopyrightLicenceAndNoWarranty) {
+    std::vector<std::string> lines = linesOf(demoVersionText());
+    ASSERT_EQ(lines.size(), 5u) << demoVersionText();
+    EXPECT_EQ(lines[0], "planet " PLANET_VERSION);
+    EXPECT_EQ(lines[1], "Copyright (C) " PLANET_COPYRIGHT_YEAR " the planet demo authors");
+    EXPECT_EQ(lines[2], "License: MIT <https://opensource.org/licenses/MIT>");
+    EXPECT_EQ(lines[3], "This is free software: you are free to change and redistribute it.");
+    EXPECT_EQ(lines[4], "There is NO WARRANTY, to the extent permitted by law.");
 }
 
 }  // namespace

@@ -58,8 +58,17 @@ check_text() {
 }
 check_text --help "^usage: planet \[WIDTH \[RESTART\]\]$"
 grep -q "^Controls:" "$scratch/out" || fail "[--help] no controls: $(cat "$scratch/out")"
+# The terminal keeps its two columns.
+grep -q "^  --version  print the version and exit$" "$scratch/out" || fail "[--help] the terminal text lost its columns: $(cat "$scratch/out")"
 check_text --version "^planet ${PLANET_VERSION_EXPECTED:-[0-9]+\.[0-9]+\.[0-9]+}$"
-[ "$(wc -l <"$scratch/out")" -eq 1 ] || fail "[--version] not one line: $(cat "$scratch/out")"
+# The version line first, then the copyright of LICENSE, the licence's name and no warranty.
+[ "$(wc -l <"$scratch/out")" -eq 5 ] || fail "[--version] not five lines: $(cat "$scratch/out")"
+head -n1 "$scratch/out" | grep -Eqx "planet [0-9]+\.[0-9]+\.[0-9]+" || fail "[--version] line 1 is not the version line"
+licence_copyright=$(grep -m1 '^Copyright (c) ' "$(dirname "$0")/../../LICENSE" | sed 's/^Copyright (c)/Copyright (C)/')
+[ -n "$licence_copyright" ] && [ "$(sed -n 2p "$scratch/out")" = "$licence_copyright" ] ||
+  fail "[--version] line 2 is not LICENSE's copyright line '$licence_copyright': $(sed -n 2p "$scratch/out")"
+grep -qx "License: MIT <https://opensource.org/licenses/MIT>" "$scratch/out" || fail "[--version] no licence line"
+grep -qx "There is NO WARRANTY, to the extent permitted by law." "$scratch/out" || fail "[--version] no warranty line"
 # Output that cannot be written is a failure, not a silent success.
 DISPLAY=:4242 "$planet" --help >/dev/full 2>/dev/null && fail "[--help >/dev/full] exit status 0"
 

@@ -96,9 +96,16 @@ check_box() {
   echo "[$label] box: $(grep '^text: ' "$scratch/box"); status $run_status"
 }
 
+# The text of the box the probe read (its lines after "text: ").
+box_text() {
+  awk '/^text: / { inside = 1; print substr($0, 7); next } /^(icon|button|caption): / { inside = 0 } inside' "$scratch/box"
+}
+
 # With a desktop, --help and --version also show their text in a box (caption
 # "planet", an icon, OK alone): a GUI program's standard output usually goes
-# nowhere. Status 0 once OK is pressed.
+# nowhere. Status 0 once OK is pressed. The help box has one argument or key a
+# line and no columns (its font is proportional), stdout keeps the columns; the
+# version box is the version text as stdout has it.
 for request in --help --version; do
   wine "$planet" "$request" >"$scratch/out" 2>"$scratch/err" &
   run_pid=$!
@@ -111,7 +118,17 @@ for request in --help --version; do
     fail "[$request] the box does not begin with the first line on stdout: $(cat "$scratch/box")"
   grep -qxF "icon: shown" "$scratch/box" || fail "[$request] the box shows no icon: $(cat "$scratch/box")"
   [ "$(grep '^button: ' "$scratch/box")" = "button: OK" ] || fail "[$request] the box's buttons are not OK alone: $(cat "$scratch/box")"
-  echo "[$request] box: $(grep '^text: ' "$scratch/box"); status $run_status"
+  if [ "$request" = --help ]; then
+    for line in "WIDTH: quads per triangle strip" "--version: show the version and exit" \
+      "Left or A: move to the left" "Right or D: move to the right" "Escape or Alt+F4: quit"; do
+      box_text | grep -q "^$line" || fail "[--help] the box has no line '$line': $(box_text)"
+    done
+    box_text | grep -q "  " && fail "[--help] the box aligns columns: $(box_text | grep "  ")"
+    grep -q "^  --version  print the version and exit" "$scratch/out" || fail "[--help] stdout lost its columns: $(cat "$scratch/out")"
+  else
+    [ "$(box_text)" = "$(tr -d '\r' <"$scratch/out")" ] || fail "[--version] the box is not the version text: $(box_text)"
+  fi
+  echo "[$request] box: $(box_text | head -n2 | tr '\n' ' ')...; status $run_status"
 done
 
 check_box "bad width" 2 err "" wine "$planet" 1

@@ -92,7 +92,7 @@ BOOL CALLBACK findBox(HWND window, LPARAM) {
 // Prints one control of the box: its text, its icon or its button.
 BOOL CALLBACK printControl(HWND control, LPARAM) {
     char className[64] = "";
-    char text[1024] = "";
+    char text[4096] = "";
     GetClassNameA(control, className, sizeof className);
     GetWindowTextA(control, text, sizeof text);
     LONG style = GetWindowLongA(control, GWL_STYLE);

@@ -8,8 +8,12 @@
 #   3. builds GoogleTest for the same target from Debian's /usr/src/googletest;
 #   4. configures the project with cmake/mingw-w64.cmake, warnings as errors,
 #      and builds build-windows/planet.exe and the Windows tests;
-#   5. packs the download, build-windows/planet-VERSION-windows-x86_64.zip
-#      (bin/planet.exe and README.txt), with cpack.
+#   5. checks that THIRD-PARTY-NOTICES is what the notices of that GLEW source
+#      and of the installed mingw-w64 give (scripts/third-party-notices.sh);
+#   6. packs the download, build-windows/planet-VERSION-windows-x86_64.zip (one
+#      folder with planet.exe, README.txt, LICENSE.txt and
+#      THIRD-PARTY-NOTICES.txt), with the target windows-zip; the same build
+#      gives the same bytes.
 # GLEW and GoogleTest are kept in build-windows/deps/, so a second run only
 # rebuilds the project. Nothing of either is written into the source tree.
 #   scripts/build-windows.sh    exit 0 when everything is built
@@ -80,9 +84,10 @@ fetch_glew_source() {
     die "Debian's glew source is not version $glew_version"
 }
 
-# GLEW, static, with its own CMake build (its package config carries GLEW_STATIC).
+# GLEW, static, with its own CMake build (its package config carries GLEW_STATIC),
+# and its source's debian/copyright, the notice the zip carries.
 glew_prefix=$deps/glew
-if [ ! -f "$glew_prefix/lib/cmake/glew/glew-config.cmake" ]; then
+if [ ! -f "$glew_prefix/lib/cmake/glew/glew-config.cmake" ] || [ ! -f "$glew_prefix/copyright" ]; then
   echo "build-windows: building GLEW $glew_version for $triple from Debian's glew source package"
   fetch_glew_source "$deps/glew-src"
   cmake -S "$deps/glew-src/build/cmake" -B "$deps/glew-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -91,8 +96,16 @@ if [ ! -f "$glew_prefix/lib/cmake/glew/glew-config.cmake" ]; then
     die "configuring GLEW (see $deps/glew-configure.log)"
   cmake --build "$deps/glew-build" -j"$jobs" --target install >"$deps/glew-build.log" 2>&1 ||
     die "building GLEW (see $deps/glew-build.log)"
+  cp "$deps/glew-src/debian/copyright" "$glew_prefix/copyright" || die "glew's source has no debian/copyright"
   rm -rf "$deps/glew-src" "$deps/glew-build" "$deps/apt"
 fi
+
+# The zip's notices must be those of the code planet.exe is linked from.
+bash scripts/third-party-notices.sh "$glew_prefix/copyright" >"$deps/THIRD-PARTY-NOTICES" ||
+  die "could not gather the third-party notices"
+cmp -s "$deps/THIRD-PARTY-NOTICES" THIRD-PARTY-NOTICES ||
+  die "THIRD-PARTY-NOTICES is not what the notices of this GLEW and mingw-w64 give; review" \
+    "'diff THIRD-PARTY-NOTICES $deps/THIRD-PARTY-NOTICES' and copy the new one over"
 
 # GoogleTest from Debian's sources, for the Windows test programs.
 gtest_prefix=$deps/googletest
@@ -128,9 +141,9 @@ for dll in $imports; do
 done
 echo "build-windows: OK: $build/planet.exe ($(stat -c %s "$build/planet.exe") bytes; imports $(echo $imports))"
 
-# The download: what cmake --install lays out, packed by CPack's ZIP generator.
+# The download: what cmake --install lays out, packed by the target windows-zip.
 rm -f "$build"/planet-*-windows-*.zip
-(cd "$build" && cpack -G ZIP >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log" >&2; die "packing the zip"; }
+cmake --build "$build" --target windows-zip >"$build/zip.log" 2>&1 || { cat "$build/zip.log" >&2; die "packing the zip"; }
 zip=$(ls "$build"/planet-*-windows-*.zip 2>/dev/null | head -n1)
-[ -n "$zip" ] || die "cpack wrote no planet-*-windows-*.zip"
+[ -n "$zip" ] || die "the target windows-zip wrote no planet-*-windows-*.zip"
 echo "build-windows: OK: $zip ($(stat -c %s "$zip") bytes)"

@@ -72,10 +72,13 @@ bench_needs=(
   "required|cmd:gnuplot|gnuplot|gnuplot-nox|gnuplot|gnuplot"
 )
 # The Windows program: the mingw-w64 cross compiler, CMake, dpkg-dev to unpack
-# Debian's glew source package, GoogleTest's sources, Wine to run the program
-# and its tests, and the X servers and tools those tests drive.
+# Debian's glew source package, GoogleTest's sources, icoutils to make the
+# program's icon and read its resources back, zip to pack its download, Wine to
+# run the program and its tests, and the X servers and tools those tests drive.
 windows_needs=(
   "required|cmd:x86_64-w64-mingw32-g++|the mingw-w64 C++ compiler|g++-mingw-w64-x86-64|mingw64-gcc-c++|mingw-w64-gcc"
+  "required|cmd:icotool|icoutils (icotool, wrestool)|icoutils|icoutils|icoutils"
+  "required|cmd:zip|Info-ZIP's zip|zip|zip|zip"
   "required|cmake:3.18|CMake 3.18 or later|cmake|cmake|cmake"
   "required|cmd:make|make|make|make|make"
   "required|cmd:dpkg-source|dpkg-source|dpkg-dev|dpkg|dpkg"

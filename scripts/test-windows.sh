@@ -30,17 +30,80 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The download, unpacked as a user would: one folder holding bin/planet.exe and README.txt.
+# Says what is wrong with the download and stops.
+refuse() {
+  echo "test-windows: FAILED: $*" >&2
+  exit 1
+}
+
+# The download, unpacked as a user would: one folder holding planet.exe and its three texts.
 zip=$(ls "$build"/planet-*-windows-*.zip | head -n1)
+name=$(basename "$zip" .zip)
 mkdir "$scratch/unpacked"
 (cd "$scratch/unpacked" && cmake -E tar xf "$OLDPWD/$zip")
-top="$scratch/unpacked/$(basename "$zip" .zip)"
-contents=$(cd "$scratch/unpacked" && find . -type f | sort | tr '\n' ' ')
-if [ "$contents" != "./$(basename "$zip" .zip)/README.txt ./$(basename "$zip" .zip)/bin/planet.exe " ]; then
-  echo "test-windows: $zip holds $contents, expected bin/planet.exe and README.txt in one folder" >&2
-  exit 1
-fi
-export WINE_TEST_PROGRAM=$top/bin/planet.exe
+top="$scratch/unpacked/$name"
+contents=$(cd "$scratch/unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+expected="./$name/LICENSE.txt ./$name/README.txt ./$name/THIRD-PARTY-NOTICES.txt ./$name/planet.exe "
+[ "$contents" = "$expected" ] ||
+  refuse "$zip holds $contents; expected planet.exe, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt in one folder $name"
+# The texts are plain ASCII with Windows line ends (every line ends in CR LF),
+# the licence and the notices those of the source tree.
+for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+  LC_ALL=C grep -q '[^[:print:][:space:]]' "$top/$text" && refuse "$text is not plain text"
+  [ "$(tr -cd '\n' <"$top/$text" | wc -c)" -gt 0 ] && ! grep -qv $'\r$' "$top/$text" ||
+    refuse "$text has lines without a Windows line end"
+done
+cmp -s <(tr -d '\r' <"$top/LICENSE.txt") LICENSE || refuse "LICENSE.txt is not LICENSE"
+cmp -s <(tr -d '\r' <"$top/THIRD-PARTY-NOTICES.txt") THIRD-PARTY-NOTICES || refuse "THIRD-PARTY-NOTICES.txt is not THIRD-PARTY-NOTICES"
+# The README is the one for Windows users: how to start it, its version, no Linux commands.
+readme=$(tr -d '\r' <"$top/README.txt")
+version=${name#planet-}
+version=${version%%-*}
+for part in "planet $version for Windows" "Double-click planet.exe" "planet.exe WIDTH RESTART" "Controls" \
+  "Message boxes" "Windows Vista or later" "LICENSE.txt" "THIRD-PARTY-NOTICES.txt"; do
+  grep -qF "$part" <<<"$readme" || refuse "README.txt does not say '$part'"
+done
+grep -qE "bash |scripts/|build/" <<<"$readme" && refuse "README.txt names Linux commands or files not in the zip"
+
+# The program's resources, as Explorer reads them: the icon (the planet at 16,
+# 32, 48 and 256 pixels), the version information (with the version), the
+# manifest (DPI awareness, supportedOS, Common Controls 6).
+exe=$top/planet.exe
+wrestool -l "$exe" >"$scratch/resources" 2>&1 || refuse "wrestool cannot read planet.exe: $(cat "$scratch/resources")"
+wrestool -x --type=14 "$exe" >"$scratch/planet.ico" 2>/dev/null && [ -s "$scratch/planet.ico" ] ||
+  refuse "planet.exe has no icon: $(cat "$scratch/resources")"
+sizes=$(icotool -l "$scratch/planet.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | sort -n | tr '\n' ' ')
+[ "$sizes" = "16x16 32x32 48x48 256x256 " ] || refuse "planet.exe's icon has the sizes $sizes, expected 16, 32, 48 and 256"
+# The icon is the planet's: its 48-pixel picture is the one of data/icons.
+icotool -x --width=48 -o "$scratch/icon48.png" "$scratch/planet.ico"
+[ "$(compare -metric AE "$scratch/icon48.png" data/icons/hicolor/48x48/apps/planet.png null: 2>&1)" = 0 ] ||
+  refuse "planet.exe's 48-pixel icon is not data/icons/hicolor/48x48/apps/planet.png"
+grep -q -- "--type=16 " "$scratch/resources" || refuse "planet.exe has no version information: $(cat "$scratch/resources")"
+grep -q -- "--type=24 --name=1 " "$scratch/resources" || refuse "planet.exe has no application manifest: $(cat "$scratch/resources")"
+wrestool -x --raw --type=16 "$exe" | tr -d '\0' | grep -qF "ProductVersion$version" ||
+  refuse "planet.exe's version information does not give ProductVersion $version"
+wrestool -x --raw --type=24 --name=1 "$exe" >"$scratch/manifest"
+for part in "<dpiAwareness" "PerMonitorV2, system" "<dpiAware" "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}" \
+  "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
+  grep -qF -- "$part" "$scratch/manifest" || refuse "planet.exe's manifest lacks $part"
+done
+# The header asks for Windows Vista (6.0), the oldest Windows its imports allow.
+headers=$(x86_64-w64-mingw32-objdump -p "$exe")
+[ "$(awk '/^MajorSubsystemVersion/ { a = $2 } /^MinorSubsystemVersion/ { b = $2 } END { print a "." b }' <<<"$headers")" = 6.0 ] ||
+  refuse "planet.exe's subsystem version is not 6.0: $(grep SubsystemVersion <<<"$headers" | tr '\n' ' ')"
+
+# The same build gives the same bytes: planet.exe linked again and the zip made
+# again equal the first.
+cp "$build/planet.exe" "$scratch/planet-first.exe"
+cp "$zip" "$scratch/first.zip"
+rm "$build/planet.exe"
+cmake --build "$build" --target windows-zip >"$scratch/relink.log" 2>&1 || { cat "$scratch/relink.log" >&2; refuse "linking and packing again"; }
+cmp -s "$build/planet.exe" "$scratch/planet-first.exe" || refuse "planet.exe linked again differs from the first link (a time stamp in it?)"
+cmp -s "$zip" "$scratch/first.zip" || refuse "the zip made again differs from the first (file times in it?)"
+cmp -s "$build/planet.exe" "$exe" || refuse "the zip's planet.exe is not the build's"
+echo "test-windows: planet.exe and its zip come out the same when made again ($(sha256sum "$zip" | cut -c1-16)...)"
+
+export WINE_TEST_PROGRAM=$top/planet.exe
 echo "test-windows: the end-to-end tests run $WINE_TEST_PROGRAM, unpacked from $zip"
 
 echo "test-windows: making a Wine prefix"

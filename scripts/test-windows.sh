@@ -80,8 +80,12 @@ icotool -x --width=48 -o "$scratch/icon48.png" "$scratch/planet.ico"
   refuse "planet.exe's 48-pixel icon is not data/icons/hicolor/48x48/apps/planet.png"
 grep -q -- "--type=16 " "$scratch/resources" || refuse "planet.exe has no version information: $(cat "$scratch/resources")"
 grep -q -- "--type=24 --name=1 " "$scratch/resources" || refuse "planet.exe has no application manifest: $(cat "$scratch/resources")"
-wrestool -x --raw --type=16 "$exe" | tr -d '\0' | grep -qF "ProductVersion$version" ||
-  refuse "planet.exe's version information does not give ProductVersion $version"
+# Its strings are UTF-16: with the zero bytes dropped each reads NAMEVALUE.
+wrestool -x --raw --type=16 "$exe" | tr -d '\0' >"$scratch/version"
+for part in "ProductNameplanet" "FileDescriptionProcedural planet demo" "ProductVersion$version" \
+  "FileVersion$version" "LegalCopyright$(grep -m1 '^Copyright (c) ' LICENSE | sed 's/^Copyright (c)/Copyright (C)/')"; do
+  grep -qF "$part" "$scratch/version" || refuse "planet.exe's version information lacks $part"
+done
 wrestool -x --raw --type=24 --name=1 "$exe" >"$scratch/manifest"
 for part in "<dpiAwareness" "PerMonitorV2, system" "<dpiAware" "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}" \
   "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do

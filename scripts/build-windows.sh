@@ -8,8 +8,10 @@
 #   3. builds GoogleTest for the same target from Debian's /usr/src/googletest;
 #   4. configures the project with cmake/mingw-w64.cmake, warnings as errors,
 #      and builds build-windows/planet.exe and the Windows tests;
-#   5. checks that THIRD-PARTY-NOTICES is what the notices of that GLEW source
-#      and of the installed mingw-w64 give (scripts/third-party-notices.sh);
+#   5. checks that data/windows/planet.ico is what the icon PNGs give
+#      (scripts/make-windows-icon.sh) and THIRD-PARTY-NOTICES what the notices
+#      of that GLEW source and of the installed mingw-w64 give
+#      (scripts/third-party-notices.sh);
 #   6. packs the download, build-windows/planet-VERSION-windows-x86_64.zip (one
 #      folder with planet.exe, README.txt, LICENSE.txt and
 #      THIRD-PARTY-NOTICES.txt), with the target windows-zip; the same build
@@ -99,6 +101,11 @@ if [ ! -f "$glew_prefix/lib/cmake/glew/glew-config.cmake" ] || [ ! -f "$glew_pre
   cp "$deps/glew-src/debian/copyright" "$glew_prefix/copyright" || die "glew's source has no debian/copyright"
   rm -rf "$deps/glew-src" "$deps/glew-build" "$deps/apt"
 fi
+
+# The committed icon must be what the planet's PNGs give.
+bash scripts/make-windows-icon.sh "$deps/planet.ico" || die "could not make the icon from data/icons"
+cmp -s "$deps/planet.ico" data/windows/planet.ico ||
+  die "data/windows/planet.ico is not made from the PNGs in data/icons: run bash scripts/make-windows-icon.sh and commit it"
 
 # The zip's notices must be those of the code planet.exe is linked from.
 bash scripts/third-party-notices.sh "$glew_prefix/copyright" >"$deps/THIRD-PARTY-NOTICES" ||

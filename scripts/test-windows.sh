@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows program, its zip and its tests (scripts/build-windows.sh),
-# unpacks the zip into an empty folder and runs the tests under Wine with one
-# scratch Wine prefix made for this run:
+# unpacks the zip into an empty folder, checks what it holds (one folder with
+# planet.exe and its three texts, the exe's icon, version information, manifest
+# and subsystem version) and that a second build gives the same planet.exe and
+# zip bytes, and runs the tests under Wine with one scratch Wine prefix made for
+# this run:
 #   - the planet and scene test programs, cross-built, without a display, in
 #     parallel (the planet's face fingerprints hold with mingw's compiler and C
 #     run-time);
@@ -96,16 +99,19 @@ headers=$(x86_64-w64-mingw32-objdump -p "$exe")
 [ "$(awk '/^MajorSubsystemVersion/ { a = $2 } /^MinorSubsystemVersion/ { b = $2 } END { print a "." b }' <<<"$headers")" = 6.0 ] ||
   refuse "planet.exe's subsystem version is not 6.0: $(grep SubsystemVersion <<<"$headers" | tr '\n' ' ')"
 
-# The same build gives the same bytes: planet.exe linked again and the zip made
-# again equal the first.
-cp "$build/planet.exe" "$scratch/planet-first.exe"
-cp "$zip" "$scratch/first.zip"
-rm "$build/planet.exe"
-cmake --build "$build" --target windows-zip >"$scratch/relink.log" 2>&1 || { cat "$scratch/relink.log" >&2; refuse "linking and packing again"; }
-cmp -s "$build/planet.exe" "$scratch/planet-first.exe" || refuse "planet.exe linked again differs from the first link (a time stamp in it?)"
-cmp -s "$zip" "$scratch/first.zip" || refuse "the zip made again differs from the first (file times in it?)"
+# Two builds give the same bytes: the program alone, built again from nothing
+# in another folder (seconds later, under another path), links into the same
+# planet.exe and packs into the same zip.
+second=$scratch/second-build
+cmake -S . -B "$second" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$PWD/$build/deps/glew;$PWD/$build/deps/googletest" -DGLEW_USE_STATIC_LIBS=ON \
+  -DBUILD_TESTING=OFF >"$scratch/second-build.log" 2>&1 &&
+  cmake --build "$second" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target windows-zip >>"$scratch/second-build.log" 2>&1 ||
+  { cat "$scratch/second-build.log" >&2; refuse "building the program a second time"; }
+cmp -s "$second/planet.exe" "$build/planet.exe" || refuse "a second build's planet.exe differs from the first (a time stamp or a path in it?)"
+cmp -s "$second/$name.zip" "$zip" || refuse "a second build's zip differs from the first (file times in it?)"
 cmp -s "$build/planet.exe" "$exe" || refuse "the zip's planet.exe is not the build's"
-echo "test-windows: planet.exe and its zip come out the same when made again ($(sha256sum "$zip" | cut -c1-16)...)"
+echo "test-windows: a second build gives the same planet.exe and zip (sha256 $(sha256sum "$zip" | cut -c1-16)...)"
 
 export WINE_TEST_PROGRAM=$top/planet.exe
 echo "test-windows: the end-to-end tests run $WINE_TEST_PROGRAM, unpacked from $zip"

@@ -148,6 +148,29 @@ for dll in $imports; do
 done
 echo "build-windows: OK: $build/planet.exe ($(stat -c %s "$build/planet.exe") bytes; imports $(echo $imports))"
 
+# Every library planet.exe takes code from (the link map's archive members) is
+# the project's own, an import library of those DLLs, or code whose notice
+# THIRD-PARTY-NOTICES carries.
+[ -f "$build/planet.map" ] || die "the link wrote no $build/planet.map"
+archives=$(awk '/^Archive member included/ { inside = 1; next } /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { inside = 0 }
+  inside && /^[^ \t]/ { sub(/\(.*/, ""); n = split($0, part, "/"); print part[n] }' "$build/planet.map" | sort -u)
+[ -n "$archives" ] || die "$build/planet.map names no library"
+covered=""
+for archive in $archives; do
+  case "$archive" in
+    objects.a | libplanet.a | libshell.a | libscene.a) continue ;;
+    libkernel32.a | libuser32.a | libgdi32.a | libopengl32.a | libglu32.a) continue ;;
+    libglew32.a) notice="Upstream-Name: glew" ;;
+    libmsvcrt.a | libmingw32.a | libmingwex.a | libmoldname.a) notice="Upstream-Name: mingw-w64" ;;
+    libpthread.a | libwinpthread.a) notice="Files: mingw-w64-libraries/winpthreads/*" ;;
+    libstdc++.a | libgcc.a | libgcc_eh.a) notice="GCC Runtime Library Exception" ;;
+    *) die "planet.exe takes code from $archive, which THIRD-PARTY-NOTICES does not cover: add its notice (scripts/third-party-notices.sh) and its name here" ;;
+  esac
+  grep -qF "$notice" THIRD-PARTY-NOTICES || die "THIRD-PARTY-NOTICES lacks the notice of $archive ($notice)"
+  covered="$covered $archive"
+done
+echo "build-windows: OK: the notices cover what planet.exe links statically:$covered"
+
 # The download: what cmake --install lays out, packed by the target windows-zip.
 rm -f "$build"/planet-*-windows-*.zip
 cmake --build "$build" --target windows-zip >"$build/zip.log" 2>&1 || { cat "$build/zip.log" >&2; die "packing the zip"; }

@@ -43,7 +43,8 @@ headless_needs=(
   "required|cmd:xdotool|xdotool|xdotool|xdotool|xdotool"
 )
 # The tests: GoogleTest, XTest for synthetic input, XFixes to read the shown
-# cursor, xauth for a server that refuses the connection; a real Xorg server with the dummy video driver and
+# cursor, xprop to read the window's properties,
+# xauth for a server that refuses the connection; a real Xorg server with the dummy video driver and
 # xrandr for the display-mode tests; two window managers of different
 # families, and weston with Xwayland, for the desktop tests.
 test_needs=(
@@ -55,7 +56,7 @@ test_needs=(
   "optional|cmd:Xorg|the Xorg server|xserver-xorg-core|xorg-x11-server-Xorg|xorg-server"
   "optional|file:/usr/lib/xorg/modules/drivers/dummy_drv.so,/usr/lib64/xorg/modules/drivers/dummy_drv.so|Xorg's dummy video driver|xserver-xorg-video-dummy|xorg-x11-drv-dummy|xf86-video-dummy"
   "optional|cmd:xrandr|xrandr|x11-xserver-utils|xrandr|xorg-xrandr"
-  "optional|cmd:xprop|xprop|x11-utils|xprop|xorg-xprop"
+  "required|cmd:xprop|xprop|x11-utils|xprop|xorg-xprop"
   "optional|cmd:xwininfo|xwininfo|x11-utils|xwininfo|xorg-xwininfo"
   "optional|cmd:openbox|openbox|openbox|openbox|openbox"
   "optional|cmd:icewm|icewm|icewm|icewm|icewm"

@@ -3,7 +3,7 @@
 # it (a command on PATH, a pkg-config module, a file), and installs with apt
 # only what is missing, where apt can (root or password-less sudo); quick when
 # everything is there, and the same on every distribution.
-#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), headless, test, bench, windows, cross, desktops
+#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), headless, test, bench, windows, cross, desktops, packages
 #   scripts/install-deps.sh --list PURPOSE...  prints the Debian packages, one a line, installs nothing
 # Where something required is missing and apt cannot install it (no apt, not
 # root and no sudo, apt failing), one line per need names it with its Debian,
@@ -133,6 +133,20 @@ desktops_needs=(
   "optional|cmd:unshare|unshare|util-linux|util-linux|util-linux"
 )
 
+# The packages of scripts/test-packages.sh: CPack's .deb needs dpkg-shlibdeps
+# and file to find the libraries' packages, its .rpm rpmbuild; then the four
+# checkers, and mandoc for the manual page.
+packages_needs=(
+  "required|cmd:dpkg-shlibdeps|dpkg-shlibdeps|dpkg-dev|dpkg-dev|dpkg"
+  "required|cmd:file|file|file|file|file"
+  "required|cmd:rpmbuild|rpmbuild|rpm|rpm-build|rpm-tools"
+  "required|cmd:lintian|lintian|lintian|-|-"
+  "required|cmd:rpmlint|rpmlint|rpmlint|rpmlint|-"
+  "required|cmd:desktop-file-validate|desktop-file-validate|desktop-file-utils|desktop-file-utils|desktop-file-utils"
+  "required|cmd:appstreamcli|appstreamcli|appstream|appstream|appstream"
+  "required|cmd:mandoc|mandoc|mandoc|mandoc|mandoc"
+)
+
 list_only=0
 if [ "${1:-}" = "--list" ]; then
   list_only=1
@@ -153,8 +167,10 @@ for purpose in "${purposes[@]}"; do
     cross) needs+=("${cross_needs[@]}") ;;
     # The desktops run the demo and look at it the way the headless run does.
     desktops) needs+=("${headless_needs[@]}" "${desktops_needs[@]}") ;;
+    # The packages build the program first.
+    packages) needs+=("${run_needs[@]}" "${packages_needs[@]}") ;;
     *)
-      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, headless, test, bench, windows, cross, desktops)" >&2
+      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, headless, test, bench, windows, cross, desktops, packages)" >&2
       exit 2
       ;;
   esac

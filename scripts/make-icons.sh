@@ -108,7 +108,7 @@ convert "$work/square.png" "$work/disc.png" -alpha off -compose CopyOpacity -com
   "$work/round.png"
 
 # Fixed PNG chunks (no time stamps) so the same render gives the same bytes.
-png_options=(-strip -define png:exclude-chunks=date,time -define png:color-type=6)
+png_options=(-strip -define "png:exclude-chunks=date,time" -define png:color-type=6)
 for size in 16 22 24 32 48 64 128 256; do
   dir=data/icons/hicolor/${size}x${size}/apps
   mkdir -p "$dir"

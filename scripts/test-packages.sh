@@ -10,10 +10,10 @@
 # any check fails.
 #   scripts/test-packages.sh
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 bash scripts/install-deps.sh packages || exit 1
-build=build-packages
+build="build-packages"
 mkdir -p "$build"
 if ! cmake -S . -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >"$build/build.log" 2>&1 ||
   ! cmake --build "$build" -j"$(nproc)" --target package >>"$build/build.log" 2>&1; then

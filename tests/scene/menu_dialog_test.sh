@@ -8,7 +8,9 @@
 # then ends with the failure's status 1. Started any other way (no marker, the
 # marker of another process, as a terminal started from the menu passes it on,
 # or no display) the program prints its lines and ends at once: nothing waits.
-# Where gio is installed, `gio launch` of the desktop entry shows the dialog too.
+# A failure once the full-screen window is up takes that window off the screen
+# first. Where gio is installed, `gio launch` of the desktop entry shows the
+# dialog too.
 #   menu_dialog_test.sh path/to/planet path/to/close_request path/to/planet.desktop
 set -uo pipefail
 planet=$1
@@ -207,6 +209,45 @@ check_no_dialog "started in a terminal started from the menu" GIO_LAUNCHED_DESKT
   GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/planet.desktop
 check_no_dialog "marker that is not a number" GIO_LAUNCHED_DESKTOP_FILE_PID=self
 check_no_dialog "from the menu without a display" -u DISPLAY GIO_LAUNCHED_DESKTOP_FILE_PID=self
+
+# A failure once the full-screen window is up (no vertex buffers, on a server
+# with GLX): the window leaves the screen, so the dialog is not under it, and
+# the dialog has the keyboard; Return ends the program with status 1.
+mkfifo "$scratch/glxfd"
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 800x600x24 +extension GLX 3>"$scratch/glxfd" \
+  >"$scratch/xvfb-glx.log" 2>&1 &
+glx_server=$!
+glx_number=""
+read -r -t 30 glx_number <"$scratch/glxfd"
+if [ -z "$glx_number" ]; then
+  fail "[window up] Xvfb with GLX did not start: $(cat "$scratch/xvfb-glx.log")"
+else
+  DISPLAY=":$glx_number" LP_NUM_THREADS=2 MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_buffer_object start_from_menu
+  DISPLAY=":$glx_number" wait_for_dialog "$program"
+  if [ -z "$dialog" ]; then
+    wait "$program"
+    fail "[window up] no dialog appeared; status $?: $(cat "$scratch/out" "$scratch/err")"
+  else
+    DISPLAY=":$glx_number" wait_for_focus "$dialog" || fail "[window up] the dialog never had the keyboard focus"
+    app=$(DISPLAY=":$glx_number" xdotool search --name '^test$' 2>/dev/null | head -n1)
+    [ -n "$app" ] || fail "[window up] the program's window never appeared"
+    DISPLAY=":$glx_number" xwininfo -id "$app" 2>/dev/null | grep -q 'Map State: IsUnMapped' ||
+      fail "[window up] the full-screen window is still on the screen over the dialog"
+    [[ $(DISPLAY=":$glx_number" xprop -id "$dialog" _PLANET_MESSAGE_TEXT) == *GL_ARB_vertex_buffer_object* ]] ||
+      fail "[window up] the dialog lacks the failure's text"
+    DISPLAY=":$glx_number" xdotool key Return
+    if ! wait_for_exit "$program"; then
+      fail "[window up] the program still runs after Return"
+      kill -9 "$program"
+    fi
+    wait "$program"
+    status=$?
+    [ "$status" -eq 1 ] || fail "[window up] exit status $status, expected 1"
+  fi
+  program=""
+  kill "$glx_server" 2>/dev/null
+  wait "$glx_server" 2>/dev/null
+fi
 
 # The real launcher: gio launch of the desktop entry, with the program found
 # on PATH as the entry's Exec names it. gio returns at once; the dialog's

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Linux packages the way a packager would (the program alone, in
-# build-packages/: cmake --build build-packages --target package) and checks
+# Builds the Linux packages the way a packager would (the program alone, with
+# Debian's hardened build flags, in build-packages/:
+# cmake --build build-packages --target package) and checks
 # them: lintian on the .deb (no error, no warning), rpmlint on the .rpm (no
 # error), desktop-file-validate on the desktop entry, appstreamcli on the
 # metainfo (no network), mandoc on the manual page; then that the .deb, unpacked,
@@ -15,6 +16,12 @@ cd "$(dirname "$0")/.." || exit 1
 bash scripts/install-deps.sh packages || exit 1
 build="build-packages"
 mkdir -p "$build"
+# Debian's own build flags, hardening included, as a Debian package is built with.
+CPPFLAGS=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)
+CXXFLAGS="$CPPFLAGS $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)"
+CFLAGS="$CPPFLAGS $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)"
+LDFLAGS=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
+export CFLAGS CXXFLAGS LDFLAGS
 if ! cmake -S . -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >"$build/build.log" 2>&1 ||
   ! cmake --build "$build" -j"$(nproc)" --target package >>"$build/build.log" 2>&1; then
   echo "test-packages.sh: building the packages failed (the log: $build/build.log):" >&2

@@ -26,6 +26,7 @@
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_message_dialog.h"
 #include "platform/linux/x11_monitors.h"
+#include "platform/linux/x11_window_icon.h"
 #include "platform/linux/x11_window_records.h"
 
 namespace {
@@ -147,16 +148,17 @@ void draw(const Dialog& dialog) {
                 layout.buttonY + 5 + layout.ascent, label, 2);
 }
 
-// Names the window (caption, class, type, owner, close protocol, fixed size)
+// Names the window (caption, class, type, owner, icon, close protocol, fixed size)
 // and puts the text on it; before it is mapped.
 void describeDialog(const Dialog& dialog, const char* caption, const char* text, int x, int y) {
     Display* display = dialog.display;
     Window window = dialog.window;
     char utf8Name[] = "UTF8_STRING", netWmName[] = "_NET_WM_NAME", typeName[] = "_NET_WM_WINDOW_TYPE",
-         dialogName[] = "_NET_WM_WINDOW_TYPE_DIALOG", pidName[] = "_NET_WM_PID", textName[] = "_PLANET_MESSAGE_TEXT";
-    char* names[] = {utf8Name, netWmName, typeName, dialogName, pidName, textName};
-    Atom atoms[6] = {};
-    XInternAtoms(display, names, 6, False, atoms);
+         dialogName[] = "_NET_WM_WINDOW_TYPE_DIALOG", pidName[] = "_NET_WM_PID", textName[] = "_PLANET_MESSAGE_TEXT",
+         iconName[] = "_NET_WM_ICON";
+    char* names[] = {utf8Name, netWmName, typeName, dialogName, pidName, textName, iconName};
+    Atom atoms[7] = {};
+    XInternAtoms(display, names, 7, False, atoms);
     XStoreName(display, window, caption);
     XChangeProperty(display, window, atoms[1], atoms[0], 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(caption), static_cast<int>(std::strlen(caption)));
@@ -167,6 +169,7 @@ void describeDialog(const Dialog& dialog, const char* caption, const char* text,
     unsigned long pid = static_cast<unsigned long>(getpid());
     XChangeProperty(display, window, atoms[4], XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
+    x11SetWindowIcon(display, window, atoms[6]);
 
     // The application's class, so that the desktop counts the dialog as the program's.
     char className[64] = "planet";

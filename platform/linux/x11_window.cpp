@@ -26,7 +26,6 @@
 // screen (x11_window_manager.h). Without a manager it is override-redirect.
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -156,23 +155,6 @@ void describeOwner(Display* display, Window xWindow, Atom pidAtom) {
     }
 }
 
-// Gives the window the planet icon (_NET_WM_ICON). Format-32 property data is
-// an array of long, so the 32-bit pixels are widened first; without the
-// memory for that the window keeps the desktop's generic icon.
-void describeIcon(Display* display, Window xWindow, Atom iconAtom) {
-    size_t count = static_cast<size_t>(x11WindowIconPixelCount);
-    unsigned long* values = static_cast<unsigned long*>(std::malloc(count * sizeof(unsigned long)));
-    if (values == nullptr) {
-        return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        values[i] = x11WindowIconPixels[i];
-    }
-    XChangeProperty(display, xWindow, iconAtom, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(values), x11WindowIconPixelCount);
-    std::free(values);
-}
-
 // Sets the name, class, protocols, owner, icon and window-manager hints of a fresh X window
 // (atoms from internWindowAtoms).
 void describeXWindow(Display* display, WindowRecord* record, const Atom* atoms, bool managed, int x, int y,
@@ -195,7 +177,7 @@ void describeXWindow(Display* display, WindowRecord* record, const Atom* atoms, 
     Atom deleteWindow = atoms[deleteWindowAtom];
     XSetWMProtocols(display, xWindow, &deleteWindow, 1);
     describeOwner(display, xWindow, atoms[netWmPidAtom]);
-    describeIcon(display, xWindow, atoms[netWmIconAtom]);
+    x11SetWindowIcon(display, xWindow, atoms[netWmIconAtom]);
 
     // The window takes keyboard input: managers give the focus by this hint.
     XWMHints wmHints = {};

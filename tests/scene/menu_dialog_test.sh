@@ -2,8 +2,9 @@
 # A failure of a program started from the desktop's menu shows a dialog: on an
 # X server without GLX the program, started as a desktop-entry launcher starts
 # it (GIO_LAUNCHED_DESKTOP_FILE_PID names its own process), shows a window
-# "Error" with the failure's text and the cause (no GLX) and an OK button, and
-# waits; Return, Escape, the keypad's Enter, a click on OK and the close button
+# "Error" with the failure's text and the cause (no GLX), the planet icon and
+# an OK button, and waits; Return, Escape, the keypad's Enter, a click on OK
+# and the close button
 # (WM_DELETE_WINDOW, as a window manager sends it) each end it, and the program
 # then ends with the failure's status 1. Started any other way (no marker, the
 # marker of another process, as a terminal started from the menu passes it on,
@@ -117,6 +118,8 @@ check_dialog_ends() {
     fail "[$label] the dialog lacks the cause: $text"
   [ "$(xprop -id "$dialog" _NET_WM_WINDOW_TYPE)" = "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG" ] ||
     fail "[$label] not a dialog window: $(xprop -id "$dialog" _NET_WM_WINDOW_TYPE)"
+  [[ $(xprop -id "$dialog" -f _NET_WM_ICON 32c _NET_WM_ICON) == "_NET_WM_ICON(CARDINAL) = 16, 16, "* ]] ||
+    fail "[$label] the dialog does not carry the planet icon"
   wait_for_focus "$dialog" || fail "[$label] the dialog never had the keyboard focus"
   local dark
   dark=$(dark_text_pixels)

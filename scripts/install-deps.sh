@@ -43,10 +43,11 @@ headless_needs=(
   "required|cmd:xdotool|xdotool|xdotool|xdotool|xdotool"
 )
 # The tests: GoogleTest, XTest for synthetic input, XFixes to read the shown
-# cursor, xprop to read the window's properties,
-# xauth for a server that refuses the connection; a real Xorg server with the dummy video driver and
-# xrandr for the display-mode tests; two window managers of different
-# families, and weston with Xwayland, for the desktop tests.
+# cursor, xprop and xwininfo to read the windows' properties, gio to start the
+# program as a desktop's menu does, xauth for a server that refuses the
+# connection; a real Xorg server with the dummy video driver and xrandr for the
+# display-mode tests; two window managers of different families, and weston
+# with Xwayland, for the desktop tests.
 test_needs=(
   "required|pc:gtest|GoogleTest|libgtest-dev|gtest-devel|gtest"
   "required|pc:gmock|GoogleMock|libgmock-dev|gmock-devel|gtest"
@@ -57,7 +58,8 @@ test_needs=(
   "optional|file:/usr/lib/xorg/modules/drivers/dummy_drv.so,/usr/lib64/xorg/modules/drivers/dummy_drv.so|Xorg's dummy video driver|xserver-xorg-video-dummy|xorg-x11-drv-dummy|xf86-video-dummy"
   "optional|cmd:xrandr|xrandr|x11-xserver-utils|xrandr|xorg-xrandr"
   "required|cmd:xprop|xprop|x11-utils|xprop|xorg-xprop"
-  "optional|cmd:xwininfo|xwininfo|x11-utils|xwininfo|xorg-xwininfo"
+  "required|cmd:xwininfo|xwininfo|x11-utils|xwininfo|xorg-xwininfo"
+  "optional|cmd:gio|gio|libglib2.0-bin|glib2|glib2"
   "optional|cmd:openbox|openbox|openbox|openbox|openbox"
   "optional|cmd:icewm|icewm|icewm|icewm|icewm"
   "optional|cmd:awesome|awesome|awesome|awesome|awesome"

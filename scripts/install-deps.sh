@@ -3,7 +3,7 @@
 # it (a command on PATH, a pkg-config module, a file), and installs with apt
 # only what is missing, where apt can (root or password-less sudo); quick when
 # everything is there, and the same on every distribution.
-#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), headless, test, bench, windows, cross, desktops
+#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), headless, test, bench, windows, cross, desktops, packages
 #   scripts/install-deps.sh --list PURPOSE...  prints the Debian packages, one a line, installs nothing
 # Where something required is missing and apt cannot install it (no apt, not
 # root and no sudo, apt failing), one line per need names it with its Debian,
@@ -43,9 +43,11 @@ headless_needs=(
   "required|cmd:xdotool|xdotool|xdotool|xdotool|xdotool"
 )
 # The tests: GoogleTest, XTest for synthetic input, XFixes to read the shown
-# cursor, xauth for a server that refuses the connection; a real Xorg server with the dummy video driver and
-# xrandr for the display-mode tests; two window managers of different
-# families, and weston with Xwayland, for the desktop tests.
+# cursor, xprop and xwininfo to read the windows' properties, gio to start the
+# program as a desktop's menu does, xauth for a server that refuses the
+# connection; a real Xorg server with the dummy video driver and xrandr for the
+# display-mode tests; two window managers of different families, and weston
+# with Xwayland, for the desktop tests.
 test_needs=(
   "required|pc:gtest|GoogleTest|libgtest-dev|gtest-devel|gtest"
   "required|pc:gmock|GoogleMock|libgmock-dev|gmock-devel|gtest"
@@ -55,8 +57,9 @@ test_needs=(
   "optional|cmd:Xorg|the Xorg server|xserver-xorg-core|xorg-x11-server-Xorg|xorg-server"
   "optional|file:/usr/lib/xorg/modules/drivers/dummy_drv.so,/usr/lib64/xorg/modules/drivers/dummy_drv.so|Xorg's dummy video driver|xserver-xorg-video-dummy|xorg-x11-drv-dummy|xf86-video-dummy"
   "optional|cmd:xrandr|xrandr|x11-xserver-utils|xrandr|xorg-xrandr"
-  "optional|cmd:xprop|xprop|x11-utils|xprop|xorg-xprop"
-  "optional|cmd:xwininfo|xwininfo|x11-utils|xwininfo|xorg-xwininfo"
+  "required|cmd:xprop|xprop|x11-utils|xprop|xorg-xprop"
+  "required|cmd:xwininfo|xwininfo|x11-utils|xwininfo|xorg-xwininfo"
+  "optional|cmd:gio|gio|libglib2.0-bin|glib2|glib2"
   "optional|cmd:openbox|openbox|openbox|openbox|openbox"
   "optional|cmd:icewm|icewm|icewm|icewm|icewm"
   "optional|cmd:awesome|awesome|awesome|awesome|awesome"
@@ -135,6 +138,20 @@ desktops_needs=(
   "optional|cmd:unshare|unshare|util-linux|util-linux|util-linux"
 )
 
+# The packages of scripts/test-packages.sh: CPack's .deb needs dpkg-shlibdeps
+# and file to find the libraries' packages, its .rpm rpmbuild; then the four
+# checkers, and mandoc for the manual page.
+packages_needs=(
+  "required|cmd:dpkg-shlibdeps|dpkg-shlibdeps|dpkg-dev|dpkg-dev|dpkg"
+  "required|cmd:file|file|file|file|file"
+  "required|cmd:rpmbuild|rpmbuild|rpm|rpm-build|rpm-tools"
+  "required|cmd:lintian|lintian|lintian|-|-"
+  "required|cmd:rpmlint|rpmlint|rpmlint|rpmlint|-"
+  "required|cmd:desktop-file-validate|desktop-file-validate|desktop-file-utils|desktop-file-utils|desktop-file-utils"
+  "required|cmd:appstreamcli|appstreamcli|appstream|appstream|appstream"
+  "required|cmd:mandoc|mandoc|mandoc|mandoc|mandoc"
+)
+
 list_only=0
 if [ "${1:-}" = "--list" ]; then
   list_only=1
@@ -155,8 +172,10 @@ for purpose in "${purposes[@]}"; do
     cross) needs+=("${cross_needs[@]}") ;;
     # The desktops run the demo and look at it the way the headless run does.
     desktops) needs+=("${headless_needs[@]}" "${desktops_needs[@]}") ;;
+    # The packages build the program first.
+    packages) needs+=("${run_needs[@]}" "${packages_needs[@]}") ;;
     *)
-      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, headless, test, bench, windows, cross, desktops)" >&2
+      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, headless, test, bench, windows, cross, desktops, packages)" >&2
       exit 2
       ;;
   esac

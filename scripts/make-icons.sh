@@ -5,12 +5,44 @@
 # and writes
 #   data/icons/hicolor/NxN/apps/planet.png   for 16, 22, 24, 32, 48, 64, 128, 256
 #   data/icons/hicolor/scalable/apps/planet.svg  (the 512-pixel render inside)
+#   platform/linux/x11_window_icon_pixels.cpp    (16 to 128 pixels, the window's
+#                                                 _NET_WM_ICON, from those PNGs)
 # The light circles the scene, so each run gives a slightly different shading;
 # the committed icons are one such run. Needs what scripts/run.sh's headless
 # run needs (Xvfb, ImageMagick, xdotool).
-#   scripts/make-icons.sh
+#   scripts/make-icons.sh           all of it
+#   scripts/make-icons.sh --pixels  only the C++ pixels, from the committed PNGs
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The window's icon as _NET_WM_ICON holds it: for each size its width, its
+# height, then its pixels row by row as 0xAARRGGBB, all in one array.
+write_window_icon_pixels() {
+  local out=platform/linux/x11_window_icon_pixels.cpp size
+  {
+    echo '// The window'"'"'s icon, the planet at 16, 32, 48, 64 and 128 pixels, as'
+    echo '// _NET_WM_ICON holds it (width, height, then 0xAARRGGBB pixels row by row).'
+    echo '// Made by scripts/make-icons.sh from data/icons/hicolor; do not edit.'
+    echo
+    echo '#include "platform/linux/x11_window_icon.h"'
+    echo
+    echo 'const unsigned int x11WindowIconPixels[] = {'
+    for size in 16 32 48 64 128; do
+      echo "    $size, $size,"
+      convert "data/icons/hicolor/${size}x${size}/apps/planet.png" -depth 8 rgba:- | od -An -v -tu1 -w4 |
+        awk '{ printf "0x%02x%02x%02x%02x,", $4, $1, $2, $3; if (++n % 8 == 0) printf "\n"; else printf " " }
+             END { if (n % 8) printf "\n" }' | sed 's/^/    /; s/ $//'
+    done
+    echo '};'
+    echo
+    echo 'const int x11WindowIconPixelCount = sizeof x11WindowIconPixels / sizeof x11WindowIconPixels[0];'
+  } >"$out"
+}
+
+if [ "${1:-}" = "--pixels" ]; then
+  write_window_icon_pixels
+  exit 0
+fi
 
 # Inside the private X server: start the demo, wait until the middle of the
 # screen shows a planet, save the screenshot to $1 and close the demo.
@@ -76,7 +108,7 @@ convert "$work/square.png" "$work/disc.png" -alpha off -compose CopyOpacity -com
   "$work/round.png"
 
 # Fixed PNG chunks (no time stamps) so the same render gives the same bytes.
-png_options=(-strip -define png:exclude-chunks=date,time -define png:color-type=6)
+png_options=(-strip -define "png:exclude-chunks=date,time" -define png:color-type=6)
 for size in 16 22 24 32 48 64 128 256; do
   dir=data/icons/hicolor/${size}x${size}/apps
   mkdir -p "$dir"
@@ -96,4 +128,5 @@ mkdir -p data/icons/hicolor/scalable/apps
   echo '"/>'
   echo '</svg>'
 } >data/icons/hicolor/scalable/apps/planet.svg
+write_window_icon_pixels
 echo "Icons written under data/icons/hicolor (planet ${bw}x${bh} pixels in the screenshot)."

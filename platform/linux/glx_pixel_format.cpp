@@ -92,8 +92,7 @@ const PixelFormatState& configList() {
         return pixelFormatState;
     }
     if (!glXQueryExtension(display, &errorBase, &eventBase)) {
-        std::fprintf(stderr, "Error: the X server \"%s\" has no GLX extension, which OpenGL needs\n",
-                     DisplayString(display));
+        x11ReportFailureCause("the X server \"%s\" has no GLX extension, which OpenGL needs", DisplayString(display));
         return pixelFormatState;
     }
     static const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
@@ -105,8 +104,8 @@ const PixelFormatState& configList() {
         if (configs) {
             XFree(configs);
         }
-        std::fprintf(stderr, "Error: the X server \"%s\" offers no visual for OpenGL windows "
-                             "(no RGBA GLX configuration that can draw to a window)\n", DisplayString(display));
+        x11ReportFailureCause("the X server \"%s\" offers no visual for OpenGL windows "
+                              "(no RGBA GLX configuration that can draw to a window)", DisplayString(display));
         return pixelFormatState;
     }
     auto* values = static_cast<ConfigValues*>(std::calloc(static_cast<size_t>(count), sizeof(ConfigValues)));

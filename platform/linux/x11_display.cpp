@@ -1,5 +1,5 @@
 // The process's one X connection, shared by every Linux platform file.
-// Implements: x11Display.
+// Implements: x11Display, x11OpenedDisplay.
 // Leaves out: multiple displays or screens (everything uses the default
 // screen), and closing the connection: it lasts until the process ends, and
 // the server frees the windows, contexts and cursor made on it then.
@@ -47,5 +47,10 @@ Display* x11Display() {
             x11ReportOpenFailure(std::getenv("DISPLAY"));
         }
     }
+    return x11Connection.display;
+}
+
+// The connection as it stands: open, or null.
+Display* x11OpenedDisplay() {
     return x11Connection.display;
 }

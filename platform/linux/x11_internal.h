@@ -5,7 +5,9 @@
 // Declares: x11LoadSystemFont (glx_font.cpp, for gdi_objects.cpp);
 //   installCloseSignals, takeCloseRequest (posix_signals.cpp, for the window
 //   and message files); x11OpenStandardDescriptors
-//   (posix_standard_descriptors.cpp, for x11_display.cpp). Includes
+//   (posix_standard_descriptors.cpp, for x11_display.cpp);
+//   x11ReportFailureCause, x11FailureCause (message_box.cpp, for the GLX
+//   files). Includes
 //   x11_display.h, which all of its users also need.
 
 #include <X11/Xlib.h>
@@ -28,3 +30,10 @@ bool takeCloseRequest();
 // Opens each of the standard descriptors 0, 1 and 2 that is closed on
 // /dev/null. Runs at static initialisation and before the X connection opens.
 void x11OpenStandardDescriptors();
+
+// Writes "Error: " and the formatted cause of a failure on standard error, and
+// keeps the cause (the latest one) for the dialog a failure then shows.
+void x11ReportFailureCause(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The cause x11ReportFailureCause kept, or "" when none was reported.
+const char* x11FailureCause();

@@ -6,6 +6,8 @@
 //   of x11_window_records.h.
 // A full-screen window the manager keeps over another monitor than the one
 // asked for takes that monitor as the primary (takeManagersMonitor).
+// Every window carries the planet icon (x11_window_icon.h) and says which
+// process on which machine owns it.
 // Leaves out: DestroyWindow and class unregistration (windows end with the
 //   process), parents and child windows, menus, icons from resources, window
 //   styles other than a borderless top-level (every window is borderless), the
@@ -27,6 +29,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -36,6 +40,7 @@
 #include "platform/linux/x11_cursor.h"
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_monitors.h"
+#include "platform/linux/x11_window_icon.h"
 #include "platform/linux/x11_window_manager.h"
 #include "platform/linux/x11_window_records.h"
 
@@ -113,18 +118,44 @@ void waitForMap(Display* display, Window xWindow) {
 }
 
 // The atoms describeXWindow sets, as internWindowAtoms fills them.
-enum WindowAtom { utf8Atom, netWmNameAtom, deleteWindowAtom, protocolsAtom, windowAtomCount };
+enum WindowAtom {
+    utf8Atom,
+    netWmNameAtom,
+    deleteWindowAtom,
+    protocolsAtom,
+    netWmPidAtom,
+    netWmIconAtom,
+    windowAtomCount
+};
 
 // Looks up the atoms describeXWindow sets, in one round trip; Xlib keeps them,
 // so the look-up of WM_PROTOCOLS inside XSetWMProtocols costs none either.
 void internWindowAtoms(Display* display, Atom* atoms) {
     char utf8Name[] = "UTF8_STRING", netWmName[] = "_NET_WM_NAME", deleteName[] = "WM_DELETE_WINDOW",
-         protocolsName[] = "WM_PROTOCOLS";
-    char* names[windowAtomCount] = {utf8Name, netWmName, deleteName, protocolsName};
+         protocolsName[] = "WM_PROTOCOLS", pidName[] = "_NET_WM_PID", iconName[] = "_NET_WM_ICON";
+    char* names[windowAtomCount] = {utf8Name, netWmName, deleteName, protocolsName, pidName, iconName};
     XInternAtoms(display, names, windowAtomCount, False, atoms);
 }
 
-// Sets the name, class, protocols and window-manager hints of a fresh X window
+// Says which process on which machine owns the window, so that a desktop can
+// end a window that no longer answers: _NET_WM_PID and WM_CLIENT_MACHINE.
+void describeOwner(Display* display, Window xWindow, Atom pidAtom) {
+    unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display, xWindow, pidAtom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') {
+        return;
+    }
+    char* hosts[1] = {host};
+    XTextProperty machine = {};
+    if (XStringListToTextProperty(hosts, 1, &machine)) {
+        XSetWMClientMachine(display, xWindow, &machine);
+        XFree(machine.value);
+    }
+}
+
+// Sets the name, class, protocols, owner, icon and window-manager hints of a fresh X window
 // (atoms from internWindowAtoms).
 void describeXWindow(Display* display, WindowRecord* record, const Atom* atoms, bool managed, int x, int y,
                      int width, int height) {
@@ -145,6 +176,8 @@ void describeXWindow(Display* display, WindowRecord* record, const Atom* atoms, 
 
     Atom deleteWindow = atoms[deleteWindowAtom];
     XSetWMProtocols(display, xWindow, &deleteWindow, 1);
+    describeOwner(display, xWindow, atoms[netWmPidAtom]);
+    x11SetWindowIcon(display, xWindow, atoms[netWmIconAtom]);
 
     // The window takes keyboard input: managers give the focus by this hint.
     XWMHints wmHints = {};
@@ -207,7 +240,7 @@ Window createXWindow(Display* display, WindowRecord* record, Visual* visual, int
     Window xWindow = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), 0, depth, InputOutput, visual, mask, &attributes);
     // The atoms' round trip (none where Xlib knows them all) brings the creation's error too.
-    Atom atoms[windowAtomCount] = {None, None, None, None};
+    Atom atoms[windowAtomCount] = {};
     internWindowAtoms(display, atoms);
     if (x11EndErrorTrapAfterReply(display) != Success) {
         return None;

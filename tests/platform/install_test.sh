@@ -29,8 +29,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install 
 [ -x "$prefix/bin/planet" ] || fail "no bin/planet"
 [ -x "$prefix/libexec/planet/display-mode-watcher" ] || fail "no libexec/planet/display-mode-watcher"
 [ ! -e "$prefix/bin/display-mode-watcher" ] || fail "the watcher is in bin/"
-[ -f "$prefix/share/man/man6/planet.6" ] || fail "no share/man/man6/planet.6"
-grep -q '^\.TH PLANET 6 .*"planet [0-9]' "$prefix/share/man/man6/planet.6" || fail "the manual page has no version"
+[ -f "$prefix/share/man/man6/planet.6.gz" ] || fail "no share/man/man6/planet.6.gz"
+zcat "$prefix/share/man/man6/planet.6.gz" | grep -q '^\.TH PLANET 6 [0-9-]* "planet [0-9]' ||
+  fail "the manual page has no date and version"
 echo "install_test: layout ok"
 
 # The run is what this test is for: without it the entry is reported as skipped.

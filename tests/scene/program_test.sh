@@ -151,6 +151,32 @@ check_run 50
 check_run 12 0
 check_run 300 abc
 
+# The window says who owns it (a desktop's force-quit ends the process by
+# _NET_WM_PID) and carries the planet icon of the desktop entry: _NET_WM_ICON
+# holds the 16 to 128 pixel icons of data/icons, pixel for pixel, as ARGB.
+check_window_properties() {
+  local window="" icons size
+  icons="$(dirname "${BASH_SOURCE[0]}")/../../data/icons/hicolor"
+  start_demo "window properties" || return
+  [ "$(xprop -id "$window" _NET_WM_PID)" = "_NET_WM_PID(CARDINAL) = $demo_pid" ] ||
+    fail "[window properties] _NET_WM_PID is not $demo_pid: $(xprop -id "$window" _NET_WM_PID)"
+  [ "$(xprop -id "$window" WM_CLIENT_MACHINE)" = "WM_CLIENT_MACHINE(STRING) = \"$(uname -n)\"" ] ||
+    fail "[window properties] WM_CLIENT_MACHINE is not $(uname -n): $(xprop -id "$window" WM_CLIENT_MACHINE)"
+  xprop -id "$window" -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^[^=]*= //; s/, /\n/g' >"$scratch/icon"
+  : >"$scratch/icon.expected"
+  for size in 16 32 48 64 128; do
+    printf '%s\n%s\n' "$size" "$size" >>"$scratch/icon.expected"
+    convert "$icons/${size}x${size}/apps/planet.png" -depth 8 rgba:- | od -An -v -tu1 -w4 |
+      awk '{ printf "%.0f\n", $4 * 16777216 + $1 * 65536 + $2 * 256 + $3 }' >>"$scratch/icon.expected"
+  done
+  cmp -s "$scratch/icon" "$scratch/icon.expected" ||
+    fail "[window properties] _NET_WM_ICON is not the planet icon at 16 to 128 pixels" \
+      "($(wc -l <"$scratch/icon") values, $(wc -l <"$scratch/icon.expected") expected; first difference:" \
+      "$(cmp "$scratch/icon" "$scratch/icon.expected" 2>&1 | head -n1))"
+  close_demo "window properties" Escape
+}
+check_window_properties
+
 # Keys while Alt is held are system keys: Alt+W does not move the camera (W alone does),
 # and Alt+F4 closes the demo with 0. Unlit drawing is white, so the screen's mean
 # brightness grows as the camera comes closer to the planets.

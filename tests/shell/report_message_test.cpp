@@ -1,13 +1,19 @@
-// The report line and Fatal's end of the process.
+// The report line and Fatal's end of the process; the failure box where the
+// program has its standard streams.
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "shell/failure_box.h"
 #include "shell/report_message.h"
+#include "tests/support/platform_double.h"
 
 namespace {
 
@@ -58,4 +64,41 @@ TEST(ReportMessageDeathTest, FatalExitsWithStatusOne) {
     text << file.rdbuf();
     EXPECT_EQ(text.str(), "Fatal Error: out of planets\n");
     std::remove(path.c_str());
+}
+
+// Started from the desktop's menu (the launcher's marker names this very
+// process) a failure also shows the box: caption "Error", the text, OK and the
+// error icon. Started any other way it shows nothing: no marker, the marker of
+// another process (a terminal started from the menu passes its own on), or a
+// marker that is not a whole number.
+TEST(FailureBox, ShownOnlyWhenStartedFromTheMenu) {
+    const std::string own = std::to_string(getpid());
+    const std::string parent = std::to_string(getppid());
+    struct Case {
+        const char* label;
+        std::string marker;  // "-" for none
+        bool shown;
+    };
+    const Case cases[] = {
+        {"this process", own, true},       {"no marker", "-", false},
+        {"the parent", parent, false},     {"empty", "", false},
+        {"trailing text", own + "x", false}, {"leading blank", " " + own, false},
+        {"negative", "-" + own, false},
+    };
+    for (const Case& c : cases) {
+        resetPlatformDouble();
+        if (c.marker == "-") {
+            unsetenv("GIO_LAUNCHED_DESKTOP_FILE_PID");
+        } else {
+            setenv("GIO_LAUNCHED_DESKTOP_FILE_PID", c.marker.c_str(), 1);
+        }
+        showFailureBox("the planet could not be built");
+        EXPECT_EQ(platformDouble.messageBoxes, c.shown ? 1 : 0) << c.label;
+        if (c.shown) {
+            EXPECT_EQ(platformDouble.messageBoxText, "the planet could not be built") << c.label;
+            EXPECT_EQ(platformDouble.messageBoxCaption, "Error") << c.label;
+            EXPECT_EQ(platformDouble.messageBoxType, MB_OK | MB_ICONERROR) << c.label;
+        }
+    }
+    unsetenv("GIO_LAUNCHED_DESKTOP_FILE_PID");
 }

@@ -174,7 +174,13 @@ TEST_F(KeyInputTest, AReleaseThenPressInOneBatchIsARepeatOnlyAtTheSameTime) {
         MSG up = nextKeyMessage();
         EXPECT_EQ(up.message, static_cast<UINT>(WM_KEYUP));
         EXPECT_EQ(up.wParam, static_cast<WPARAM>(c.pressed == XK_d ? 'D' : 'E'));
-        fakeKey(XK_d, false);  // the server itself still holds D
+        // The server itself still holds D: its release is a key-up of a key no
+        // longer down, which still carries the transition bit alone.
+        fakeKey(XK_d, false);
+        MSG last = nextKeyMessage();
+        EXPECT_EQ(last.message, static_cast<UINT>(WM_KEYUP));
+        EXPECT_EQ(last.wParam, static_cast<WPARAM>('D'));
+        EXPECT_EQ(static_cast<uint32_t>(last.lParam) >> 30, 2u);
         drainMessages();
     }
 }

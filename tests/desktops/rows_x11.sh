@@ -23,10 +23,35 @@ x11_one_monitor() {
   desktop_check_demo "$1" "$2" "0,0 1024x768" "1024x768+0+0" "DUMMY0=1024x768_100"
 }
 
+# A settings folder of the row's own for xfwm4 (its XDG_CONFIG_HOME), holding
+# every setting of its defaults file already. Why: on a first start, with no
+# settings stored, xfwm4 writes its defaults back, the change notice starts the
+# compositor in the middle of its start-up, and the start-up's own attempt then
+# finds the screen redirected and logs "Another compositing manager is
+# running" (whether the notice comes in time is chance). A user's second login
+# is the steady case; the row starts there.
+x11_xfwm4_settings() {
+  local dir=$scratch/xfwm4-config defaults=/usr/share/xfwm4/defaults
+  mkdir -p "$dir/xfce4/xfconf/xfce-perchannel-xml"
+  [ -r "$defaults" ] || { echo "$dir"; return; }
+  awk -F= '
+    BEGIN { print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"; print "<channel name=\"xfwm4\" version=\"1.0\">"
+            print "  <property name=\"general\" type=\"empty\">" }
+    /^[a-z_0-9]+=/ {
+      value = substr($0, length($1) + 2)
+      type = (value == "true" || value == "false") ? "bool" : (value ~ /^-?[0-9]+$/ ? "int" : "string")
+      gsub(/&/, "\\&amp;", value); gsub(/</, "\\&lt;", value); gsub(/>/, "\\&gt;", value); gsub(/"/, "\\&quot;", value)
+      printf "    <property name=\"%s\" type=\"%s\" value=\"%s\"/>\n", $1, type, value
+    }
+    END { print "  </property>"; print "</channel>" }' "$defaults" >"$dir/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"
+  echo "$dir"
+}
+
 # xfwm4 with its compositor on, as Xfce ships it.
 x11_xfwm4_compositor() {
   desktop_need xfwm4 dbus-run-session || return 77
-  x11_start_manager xfwm4 dbus-run-session -- xfwm4 --compositor=on --sm-client-disable || return 77
+  XDG_CONFIG_HOME=$(x11_xfwm4_settings) \
+    x11_start_manager xfwm4 dbus-run-session -- xfwm4 --compositor=on --sm-client-disable || return 77
   x11_one_monitor "xfwm4, compositor on" "$1"
   # It says so when it cannot composite here (and then runs without).
   if grep -E "Compositing manager disabled|does not support the XComposite|Another compositing manager" "$scratch/wm.log"; then
@@ -38,7 +63,8 @@ x11_xfwm4_compositor() {
 # xfwm4 with its compositor off.
 x11_xfwm4_plain() {
   desktop_need xfwm4 dbus-run-session || return 77
-  x11_start_manager xfwm4 dbus-run-session -- xfwm4 --compositor=off --sm-client-disable || return 77
+  XDG_CONFIG_HOME=$(x11_xfwm4_settings) \
+    x11_start_manager xfwm4 dbus-run-session -- xfwm4 --compositor=off --sm-client-disable || return 77
   x11_one_monitor "xfwm4, compositor off" "$1"
   desktop_result
 }

@@ -420,6 +420,13 @@ TEST(SwapControlTest, XvfbHasNoSwapControlAndAskingIsHarmless) {
     EXPECT_FALSE(wglSwapIntervalEXT(0));
     EXPECT_EQ(wglGetSwapIntervalEXT(), 1);
     EXPECT_TRUE(SwapBuffers(gl.dc));
+
+    // Without a current context there is no drawable to ask: the interval
+    // reads as the usual default, tied to the retrace, and cannot be set.
+    ASSERT_TRUE(wglMakeCurrent(gl.dc, nullptr));
+    EXPECT_EQ(wglGetSwapIntervalEXT(), 1) << "without a current context";
+    EXPECT_FALSE(wglSwapIntervalEXT(0)) << "without a current context";
+    EXPECT_TRUE(wglMakeCurrent(gl.dc, gl.context));
 }
 
 }  // namespace

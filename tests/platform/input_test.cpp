@@ -114,6 +114,77 @@ TEST_F(KeyInputTest, HeldKeyRepeatsKeyDownWithThePreviousStateBit) {
     EXPECT_EQ(static_cast<uint32_t>(up.lParam) >> 30, 3u);
 }
 
+// Sends one key event of the given time straight to the window, as the server
+// would deliver it (the server's own key state does not change).
+void sendKey(HWND window, KeySym keysym, bool press, Time time) {
+    Display* display = x11Display();
+    Window xWindow = reinterpret_cast<WindowRecord*>(window)->xWindow;
+    XEvent event = {};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = xWindow;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = time;
+    event.xkey.keycode = XKeysymToKeycode(display, keysym);
+    event.xkey.same_screen = True;
+    XSendEvent(display, xWindow, False, press ? KeyPressMask : KeyReleaseMask, &event);
+}
+
+// A release followed by a press in one batch is the server's auto-repeat only
+// when the press is of the same key at the same time; otherwise the key-up of
+// the real release arrives, and the press is a fresh one.
+TEST_F(KeyInputTest, AReleaseThenPressInOneBatchIsARepeatOnlyAtTheSameTime) {
+    struct Expected {
+        UINT message;
+        WPARAM virtualKey;
+        uint32_t topBits;  // bits 31 and 30 of lParam
+    };
+    struct Case {
+        const char* what;
+        KeySym pressed;  // the key of the press that follows the release of D
+        Time later;      // milliseconds after the release
+        std::vector<Expected> messages;
+    };
+    const Case cases[] = {
+        {"the server's repeat: D again at the same time", XK_d, 0, {{WM_KEYDOWN, 'D', 1u}}},
+        {"D let go, pressed again 40 ms later", XK_d, 40, {{WM_KEYUP, 'D', 3u}, {WM_KEYDOWN, 'D', 0u}}},
+        {"D let go, pressed again 1 ms later", XK_d, 1, {{WM_KEYUP, 'D', 3u}, {WM_KEYDOWN, 'D', 0u}}},
+        {"D let go and E pressed at the same time", XK_e, 0, {{WM_KEYUP, 'D', 3u}, {WM_KEYDOWN, 'E', 0u}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drainMessages();
+        fakeKey(XK_d, true);
+        MSG first = nextKeyMessage();
+        ASSERT_EQ(first.message, static_cast<UINT>(WM_KEYDOWN));
+        Time release = static_cast<Time>(first.time) + 1000;
+        // Both events are in the queue before the layer reads the release.
+        sendKey(window, XK_d, false, release);
+        sendKey(window, c.pressed, true, release + c.later);
+        XSync(x11Display(), False);
+        for (const Expected& expected : c.messages) {
+            MSG msg = nextKeyMessage();
+            EXPECT_EQ(msg.message, expected.message);
+            EXPECT_EQ(msg.wParam, expected.virtualKey);
+            EXPECT_EQ(static_cast<uint32_t>(msg.lParam) >> 30, expected.topBits);
+        }
+        // Nothing else came in between: the next key message is the final key-up.
+        sendKey(window, c.pressed, false, release + c.later + 500);
+        XSync(x11Display(), False);
+        MSG up = nextKeyMessage();
+        EXPECT_EQ(up.message, static_cast<UINT>(WM_KEYUP));
+        EXPECT_EQ(up.wParam, static_cast<WPARAM>(c.pressed == XK_d ? 'D' : 'E'));
+        // The server itself still holds D: its release is a key-up of a key no
+        // longer down, which still carries the transition bit alone.
+        fakeKey(XK_d, false);
+        MSG last = nextKeyMessage();
+        EXPECT_EQ(last.message, static_cast<UINT>(WM_KEYUP));
+        EXPECT_EQ(last.wParam, static_cast<WPARAM>('D'));
+        EXPECT_EQ(static_cast<uint32_t>(last.lParam) >> 30, 2u);
+        drainMessages();
+    }
+}
+
 TEST_F(KeyInputTest, TranslateMessagePostsCharactersForKeyDowns) {
     struct Case {
         KeySym keysym;

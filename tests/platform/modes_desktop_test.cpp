@@ -413,6 +413,70 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TwoMonitors,
                                          Layout{"primary_right", "--left-of", 1024, 0}),
                          [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
+// The primary's place with the other monitor on each of its four sides: its
+// rectangle, the cursor (Windows' (0, 0) is the primary's corner, both ways)
+// and where a window made at (0, 0) with the primary's size shows when no
+// manager moves it.
+TEST_F(Desktop, ThePrimaryKeepsItsPlaceOnEverySideOfTheOtherMonitor) {
+    const struct {
+        const char* placement;  // of the other monitor, DUMMY1, against the primary
+        int x, y;               // the primary's corner on the screen
+    } cases[] = {{"--right-of", 0, 0}, {"--left-of", 1024, 0}, {"--below", 0, 0}, {"--above", 0, 768}};
+    ASSERT_TRUE(xrandr("--addmode DUMMY1 1024x768_60"));
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "on every side";
+    RegisterClassA(&windowClass);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("the other monitor ") + c.placement + " the primary");
+        ASSERT_TRUE(xrandr(std::string("--output DUMMY1 --mode 1024x768_60 ") + c.placement +
+                           " DUMMY0 --output DUMMY0 --primary"));
+        XSync(display, False);
+        OutputState primary = outputState(display, "DUMMY0");
+        ASSERT_EQ(primary.x, c.x);
+        ASSERT_EQ(primary.y, c.y);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+
+        X11Monitor monitor = {};
+        ASSERT_TRUE(queryPrimaryMonitor(display, &monitor));
+        EXPECT_EQ(monitor.x, c.x);
+        EXPECT_EQ(monitor.y, c.y);
+        EXPECT_EQ(monitor.width, 1024);
+        EXPECT_EQ(monitor.height, 768);
+        EXPECT_EQ(monitor.monitorCount, 2);
+
+        ASSERT_TRUE(SetCursorPos(100, 200));
+        int rootX = 0, rootY = 0;
+        pointerOnRoot(display, &rootX, &rootY);
+        EXPECT_EQ(rootX, c.x + 100);
+        EXPECT_EQ(rootY, c.y + 200);
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, c.x + 300, c.y + 400);
+        XSync(display, False);
+        POINT point = {};
+        ASSERT_TRUE(GetCursorPos(&point));
+        EXPECT_EQ(point.x, 300);
+        EXPECT_EQ(point.y, 400);
+
+        HWND window = CreateWindowExA(0, "on every side", "on every side", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768,
+                                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        Window xWindow = x11WindowRecord(window)->xWindow;
+        ASSERT_NE(xWindow, static_cast<Window>(None));
+        XSync(display, False);
+        int shownX = -1, shownY = -1;
+        Window child = None;
+        XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, &shownX, &shownY, &child);
+        EXPECT_EQ(shownX, c.x) << "the window covers the primary";
+        EXPECT_EQ(shownY, c.y) << "the window covers the primary";
+        XUnmapWindow(display, xWindow);  // the window stays until the process ends: out of the way
+        XSync(display, False);
+        ASSERT_TRUE(xrandr("--output DUMMY1 --off --output DUMMY0 --mode 1024x768_60 --pos 0x0 --primary --fb 1024x768"));
+    }
+    xrandr("--delmode DUMMY1 1024x768_60");
+}
+
 // ---- Closed standard streams --------------------------------------------------
 
 struct ClosedStreams {

@@ -7,6 +7,18 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/linux/modes/crtc_config.h"
+#include "platform/linux/modes/watcher_protocol.h"
 #include "platform/linux/x11_internal.h"
 #include "platform/win32.h"
 
@@ -148,6 +160,99 @@ TEST_F(ModesOnXvfb, SettingTheCurrentModeChangesNothing) {
     EXPECT_EQ(after.dmPelsWidth, current.dmPelsWidth);
     EXPECT_EQ(after.dmPelsHeight, current.dmPelsHeight);
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+}
+
+// What a watcher run to its end gave: its exit status and what it said.
+struct WatcherEnd {
+    int status = -1;  // -1: it did not end in time
+    std::string said;
+};
+
+// Starts the watcher copied next to this test with the given desktop to come
+// back to, waits for its ready byte, then closes the socket as a program that
+// ends without restoring, and waits (ten seconds at most) for it to end.
+WatcherEnd runWatcherToItsEnd(const char* displayName, const CrtcConfig& desktop) {
+    WatcherEnd end;
+    char self[4096] = {};
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return end;
+    std::string watcher = std::string(self, size_t(length));
+    watcher = watcher.substr(0, watcher.rfind('/') + 1) + kWatcherFileName;
+    char config[512];
+    if (!formatCrtcConfig(desktop, config, sizeof config)) return end;
+    int sockets[2], errors[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0 || pipe2(errors, O_CLOEXEC) != 0) return end;
+    std::string parent = std::to_string(getpid());
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(sockets[1], kWatcherSocketFd);
+        dup2(errors[1], 2);
+        execl(watcher.c_str(), kWatcherFileName, kWatcherDisplayOption, displayName, kWatcherParentOption,
+              parent.c_str(), kWatcherSocketOption, kWatcherSocketFdText, kWatcherRestoreOption, config,
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(sockets[1]);
+    close(errors[1]);
+    pollfd ready = {sockets[0], POLLIN, 0};
+    char byte = 0;
+    bool saidReady = poll(&ready, 1, 10000) == 1 && read(sockets[0], &byte, 1) == 1 && byte == kWatcherReady;
+    close(sockets[0]);  // the program is gone, its mode still set
+    int status = 0;
+    for (int tries = 0; tries < 10000 && waitpid(pid, &status, WNOHANG) == 0; ++tries) {
+        timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else if (saidReady && WIFEXITED(status)) {
+        end.status = WEXITSTATUS(status);
+    }
+    char text[1024];
+    for (ssize_t got; (got = read(errors[0], text, sizeof text)) > 0;) end.said.append(text, size_t(got));
+    close(errors[0]);
+    return end;
+}
+
+// A restore the server refuses (a screen beyond its largest size; the request
+// has no reply, so the refusal comes as a protocol error later) is reported as
+// failed, with one line; the same desktop as now is a restore that works.
+TEST_F(ModesOnXvfb, TheWatcherReportsARestoreTheServerRefuses) {
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    ASSERT_NE(resources, nullptr);
+    ASSERT_GE(resources->ncrtc, 1);
+    CrtcConfig now = {};
+    bool haveNow = readCrtcConfig(display, resources, resources->crtcs[0], &now);
+    XRRFreeScreenResources(resources);
+    ASSERT_TRUE(haveNow);
+    int minWidth, minHeight, maxWidth, maxHeight;
+    ASSERT_TRUE(XRRGetScreenSizeRange(display, DefaultRootWindow(display), &minWidth, &minHeight, &maxWidth, &maxHeight));
+    ASSERT_LT(maxWidth, 32767) << "no screen size to refuse on this server";
+    const char* displayName = DisplayString(display);
+
+    const struct {
+        const char* what;
+        int screenWidth;
+        int status;
+        bool saysWhy;
+    } cases[] = {
+        {"the desktop as it is", now.screenWidth, kWatcherExitRestored, false},
+        {"a screen wider than the server allows", 32767, kWatcherExitRestoreFailed, true},
+    };
+    for (const auto& c : cases) {
+        CrtcConfig desktop = now;
+        desktop.screenWidth = c.screenWidth;
+        WatcherEnd end = runWatcherToItsEnd(displayName, desktop);
+        EXPECT_EQ(end.status, c.status) << c.what << "; it said: " << end.said;
+        if (c.saysWhy) {
+            EXPECT_EQ(end.said, std::string(kWatcherFileName) + ": could not restore the desktop's display mode\n")
+                << c.what;
+        } else {
+            EXPECT_EQ(end.said, "") << c.what;
+        }
+        EXPECT_EQ(static_cast<DWORD>(DisplayWidth(display, DefaultScreen(display))), screenWidth) << c.what;
+    }
 }
 
 }  // namespace

@@ -79,6 +79,46 @@ TEST_F(CameraTest, KeysMoveTheCamera) {
     }
 }
 
+// The key table at every quarter heading and one between: forward follows the
+// view, and right is always a quarter turn clockwise from it, seen from above.
+TEST_F(CameraTest, KeysMoveTheSameWayRelativeToTheViewAtEveryHeading) {
+    const float quarter = 1.5707964f;
+    const struct {
+        const char* heading;
+        float yaw;
+        Vec3 forward;  // unit view direction, level
+        WPARAM key;
+        float movedX, movedY;  // for 0.5 s
+    } cases[] = {
+        {"facing +x", 0.0f, {1, 0, 0}, keyW, 50, 0},
+        {"facing +x", 0.0f, {1, 0, 0}, keyS, -50, 0},
+        {"facing +x", 0.0f, {1, 0, 0}, keyD, 0, -50},
+        {"facing +x", 0.0f, {1, 0, 0}, VK_RIGHT, 0, -50},
+        {"facing +x", 0.0f, {1, 0, 0}, keyA, 0, 50},
+        {"facing +x", 0.0f, {1, 0, 0}, VK_LEFT, 0, 50},
+        {"facing +y", quarter, {0, 1, 0}, keyW, 0, 50},
+        {"facing +y", quarter, {0, 1, 0}, keyD, 50, 0},
+        {"facing +y", quarter, {0, 1, 0}, keyA, -50, 0},
+        {"facing -x", 2 * quarter, {-1, 0, 0}, keyS, 50, 0},
+        {"facing -x", 2 * quarter, {-1, 0, 0}, keyD, 0, 50},
+        {"facing -x", 2 * quarter, {-1, 0, 0}, keyA, 0, -50},
+        {"facing -y", startYaw, {0, -1, 0}, keyD, -50, 0},
+        {"facing +x+y", quarter / 2, {0.70710677f, 0.70710677f, 0}, keyW, 35.355339f, 35.355339f},
+        {"facing +x+y", quarter / 2, {0.70710677f, 0.70710677f, 0}, keyD, 35.355339f, -35.355339f},
+        {"facing +x+y", quarter / 2, {0.70710677f, 0.70710677f, 0}, keyA, -35.355339f, 35.355339f},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        camera.yaw = c.yaw;
+        camera.direction = c.forward;
+        press(c.key);
+        updateCamera();
+        EXPECT_NEAR(camera.position.x, c.movedX, 1e-3) << c.heading << ", key " << c.key;
+        EXPECT_NEAR(camera.position.y, c.movedY, 1e-3) << c.heading << ", key " << c.key;
+        EXPECT_EQ(camera.position.z, 600.0f) << c.heading << ", key " << c.key;
+    }
+}
+
 TEST_F(CameraTest, ReleasedKeysStopMoving) {
     press(VK_UP);
     release(VK_UP);

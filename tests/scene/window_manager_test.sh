@@ -78,12 +78,15 @@ check_space() {
     fail "[$label] Space did not switch the drawing (mean $before, then $after)"
 }
 
-# Starts a manager and waits until it announces itself (EWMH).
+# Starts a manager and waits until it announces itself (EWMH). Each is told to
+# replace the one before: the server frees the manager selection (WM_S0) only
+# when it has seen the old manager's connection close, which may come after
+# the process has gone; a manager started with --replace waits for that.
 start_manager() {
   case $1 in
-    openbox) openbox --sm-disable >"$scratch/wm.log" 2>&1 & ;;
-    icewm) icewm >"$scratch/wm.log" 2>&1 & ;;
-    awesome) awesome --no-argb >"$scratch/wm.log" 2>&1 & ;;
+    openbox) openbox --replace --sm-disable >"$scratch/wm.log" 2>&1 & ;;
+    icewm) icewm --replace >"$scratch/wm.log" 2>&1 & ;;
+    awesome) awesome --replace --no-argb >"$scratch/wm.log" 2>&1 & ;;
     # Its own session bus, which it needs; exec keeps the pid the manager's.
     mutter) dbus-run-session -- sh -c 'exec mutter --x11 --replace' >"$scratch/wm.log" 2>&1 & ;;
   esac
@@ -96,14 +99,28 @@ start_manager() {
   return 1
 }
 
-# Stops the manager (and what it runs under, for mutter its session bus).
+# Stops the manager (and what it runs under, for mutter its session bus), and
+# waits until every process of it has gone: mutter is the child of
+# dbus-run-session, not of this script, and may still hold the screen when its
+# parent has ended.
 stop_manager() {
-  local child
-  for child in $(ps -o pid= --ppid "$wm_pid" 2>/dev/null); do
+  local child children
+  children=$(ps -o pid= --ppid "$wm_pid" 2>/dev/null)
+  for child in $children; do
     kill "$child" 2>/dev/null
   done
   kill "$wm_pid" 2>/dev/null
   wait "$wm_pid" 2>/dev/null
+  for child in $children; do
+    for _ in $(seq 100); do
+      kill -0 "$child" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$child" 2>/dev/null; then
+      fail "process $child of the manager still runs 10 s after it was told to end"
+      kill -KILL "$child" 2>/dev/null
+    fi
+  done
   wm_pid=""
   xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
 }

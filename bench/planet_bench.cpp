@@ -85,7 +85,7 @@ void BM_ValueNoiseLanes(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
 }
-BENCHMARK(BM_ValueNoiseLanes)->ArgName("lanes")->Arg(4)->Arg(8);
+BENCHMARK(BM_ValueNoiseLanes)->ArgName("lanes")->Arg(4)->Arg(8)->Arg(16);
 
 // Sampling one face (+x): positions, quad normals and vertex normals.
 void BM_BuildFaceGrid(benchmark::State& state) {
@@ -95,7 +95,7 @@ void BM_BuildFaceGrid(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BuildFaceGrid)->ArgName("lanes")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFaceGrid)->ArgName("lanes")->Arg(1)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // Packing one face at width 12; argument 1 is the restart form, 0 the degenerate form.
 void BM_BuildFaceStrips(benchmark::State& state) {
@@ -123,6 +123,6 @@ void BM_BuildPlanet(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_BuildPlanet)->ArgName("lanes")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPlanet)->ArgName("lanes")->Arg(1)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -111,7 +111,7 @@ mkdir -p "$outside"
 if printf '%s\n' planet/*.cpp tests/planet/*.cpp |
      xargs -P "$jobs" -I{} sh -c 'g++ -std=c++17 -O2 -march=native -I. -c "$1" -o "$2/$(echo "$1" | tr / _).o"' _ {} "$outside" &&
    g++ -o "$outside/planet_tests" "$outside"/*.o -lgtest -lpthread; then
-  for path in scalar sse4.1 avx2 neon; do
+  for path in scalar sse4.1 avx2 avx512 neon; do
     status=0
     PLANET_SIMD=$path "$outside/planet_tests" >"$scratch/outside.log" 2>&1 || status=$?
     case $status in

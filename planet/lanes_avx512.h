@@ -13,9 +13,9 @@
 // estimate (no rcp14, rsqrt14). roundscale with "toward minus infinity" and no scale is the
 // exact floor. The integer operations are exact modulo 2^32.
 //
-// Every load and store is unaligned: mingw-w64 does not align the stack to 64 bytes, so no
-// instruction here may need an aligned address; the Windows build also encodes the
-// compiler's own aligned moves as unaligned ones (planet/CMakeLists.txt).
+// Every load and store written here is unaligned: mingw-w64 does not align the stack to 64
+// bytes, so no instruction here may need an aligned address (scripts/test-windows.sh checks
+// the built Windows objects for aligned vector moves).
 
 #include <immintrin.h>
 

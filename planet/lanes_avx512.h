@@ -77,6 +77,9 @@ constexpr TripleIndices tripleIndices = tripleIndicesOf();
 struct Avx512Lanes {
     static constexpr int width = avx512Lanes;
     static constexpr int halves = 2;  // double vectors per float vector
+    // uint32 lanes convert to float in one instruction, rounded to nearest as the scalar
+    // static_cast<float> of a uint32_t rounds.
+    static constexpr bool convertsUnsigned = true;
     using Float = Avx512Float;
     using Int = Avx512Int;
     using Double = Avx512Double;
@@ -120,6 +123,9 @@ struct Avx512Lanes {
         floorValue->v = _mm512_add_ps(down, _mm512_setzero_ps());
         cell->v = _mm512_cvttps_epi32(floorValue->v);
     }
+
+    // Each lane's uint32 value as the nearest float (ties to even), as the scalar conversion.
+    static Float unsignedToFloat(Int a) { return {_mm512_cvtepu32_ps(a.v)}; }
 
     // The bits of each lane read as a float.
     static Float bitsAsFloat(Int a) { return {_mm512_castsi512_ps(a.v)}; }

@@ -30,9 +30,10 @@
 #endif
 
 // GCC 12's AVX-512 intrinsics start some results from a deliberately undefined register
-// (__Y = __Y), which its maybe-uninitialized check takes for a fault in every caller.
+// (__Y = __Y), which its uninitialized checks take for a fault in every caller.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 

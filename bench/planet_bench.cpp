@@ -1,10 +1,17 @@
 // Planet generation on one core (single thread, no GL, so LP_NUM_THREADS plays no part):
 // noise calls, one face's grid, one face's strips at width 12, and the whole planet. The
 // face and planet benchmarks run once per lane path, argument lanes: 1 is the scalar
-// sampler, 4 the SSE4.1 or NEON path, 8 the AVX2 path; a path this CPU cannot run is skipped.
+// sampler, 4 the SSE4.1 or NEON path, 8 the AVX2 path, 16 the AVX-512 path; a path this
+// CPU cannot run is skipped. Above the figures it prints the CPU's model, the vector
+// features the system reports, which lane paths run (or what each lacks) and the one the
+// program takes.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
+
+#include "bench/planet_bench_cpu.h"
+#include "bench/planet_bench_reference.h"
 
 #include "planet/lane_kernels.h"
 #include "planet/lane_path.h"
@@ -85,7 +92,7 @@ void BM_ValueNoiseLanes(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
 }
-BENCHMARK(BM_ValueNoiseLanes)->ArgName("lanes")->Arg(4)->Arg(8);
+BENCHMARK(BM_ValueNoiseLanes)->ArgName("lanes")->Arg(4)->Arg(8)->Arg(16);
 
 // Sampling one face (+x): positions, quad normals and vertex normals.
 void BM_BuildFaceGrid(benchmark::State& state) {
@@ -95,7 +102,7 @@ void BM_BuildFaceGrid(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BuildFaceGrid)->ArgName("lanes")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFaceGrid)->ArgName("lanes")->Arg(1)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // Packing one face at width 12; argument 1 is the restart form, 0 the degenerate form.
 void BM_BuildFaceStrips(benchmark::State& state) {
@@ -123,6 +130,50 @@ void BM_BuildPlanet(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_BuildPlanet)->ArgName("lanes")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPlanet)->ArgName("lanes")->Arg(1)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The whole planet through the plain point-by-point sampler of planet_bench_reference.cpp,
+// the reference the lane paths are set against (lanes:16 / reference is the ratio):
+// six grids, each checked once to give the bits of buildFaceGrid, and six strip builds.
+void BM_BuildPlanetReference(benchmark::State& state) {
+    int faces[6][3];
+    listCubeFaces(faces);
+    static FaceGrid reference;
+    selectLanePath(scalarLanePath);
+    for (const auto& face : faces) {
+        buildReferenceFaceGrid(face[0], face[1], face[2], reference);
+        buildFaceGrid(face[0], face[1], face[2]);
+        if (std::memcmp(&reference, &faceGrid, sizeof reference) != 0) {
+            state.SkipWithError("the reference sampler's grid differs from buildFaceGrid's");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        for (const auto& face : faces) {
+            buildReferenceFaceGrid(face[0], face[1], face[2], reference);
+            FaceArrays arrays = buildFaceStrips(reference, 12, true);
+            benchmark::DoNotOptimize(arrays.indices.data());
+            benchmark::DoNotOptimize(arrays.vertices.data());
+        }
+    }
+}
+BENCHMARK(BM_BuildPlanetReference)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Says which CPU the figures come from in the context of the benchmark's output (the lines
+// above the table, and the context of its JSON), then runs the benchmarks: the model, the
+// vector features the system reports (FMA among them is never used: the planet is exact),
+// which lane paths run or what each lacks, and the one the program takes.
+int main(int argc, char** argv) {
+    const PlanetBenchCpu cpu = readPlanetBenchCpu();
+    benchmark::AddCustomContext("cpu_model", cpu.model + (cpu.family.empty() ? "" : ", " + cpu.family));
+    benchmark::AddCustomContext("vector_features_reported", cpu.features);
+    benchmark::AddCustomContext("lane_paths", cpu.paths);
+    benchmark::AddCustomContext("lane_path_used", cpu.used);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

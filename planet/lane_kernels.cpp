@@ -9,6 +9,7 @@ const LaneKernels* laneKernelsOf(LanePath path) {
 #if PLANET_X86_LANES
     if (path == sse41LanePath) return &sse41Kernels;
     if (path == avx2LanePath) return &avx2Kernels;
+    if (path == avx512LanePath) return &avx512Kernels;
 #endif
 #if PLANET_NEON_LANES
     if (path == neonLanePath) return &neonKernels;

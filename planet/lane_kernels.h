@@ -10,7 +10,7 @@ constexpr int wholeVectors(int n, int lanes) {
 
 // The widest lane path's lane count, and the length of a lane-padded work row: the 203
 // samples of a grid row rounded up to whole vectors of every path.
-constexpr int widestLanes = 8;
+constexpr int widestLanes = 16;
 constexpr int laneRowStride = wholeVectors(faceSampleCount, widestLanes);
 
 // One row of a grid held component by component, for reading.
@@ -48,9 +48,10 @@ struct LaneKernels {
 };
 
 #if PLANET_X86_LANES
-// The kernels of the 4-lane SSE4.1 path and of the 8-lane AVX2 path.
+// The kernels of the 4-lane SSE4.1 path, the 8-lane AVX2 path and the 16-lane AVX-512 path.
 extern const LaneKernels sse41Kernels;
 extern const LaneKernels avx2Kernels;
+extern const LaneKernels avx512Kernels;
 #endif
 #if PLANET_NEON_LANES
 // The kernels of the 4-lane NEON path.

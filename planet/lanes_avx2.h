@@ -46,6 +46,8 @@ inline Avx2Int operator>>(Avx2Int a, int n) {
 struct Avx2Lanes {
     static constexpr int width = avx2Lanes;
     static constexpr int halves = 2;  // double vectors per float vector
+    // No conversion of uint32 lanes to float: corner values come from the hash bits.
+    static constexpr bool convertsUnsigned = false;
     using Float = Avx2Float;
     using Int = Avx2Int;
     using Double = Avx2Double;

@@ -44,6 +44,8 @@ inline NeonInt operator>>(NeonInt a, int n) { return {vshlq_u32(a.v, vdupq_n_s32
 struct NeonLanes {
     static constexpr int width = neonLanes;
     static constexpr int halves = 2;  // double vectors per float vector
+    // No conversion of uint32 lanes to float: corner values come from the hash bits.
+    static constexpr bool convertsUnsigned = false;
     using Float = NeonFloat;
     using Int = NeonInt;
     using Double = NeonDouble;

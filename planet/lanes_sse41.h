@@ -44,6 +44,8 @@ inline Sse41Int operator>>(Sse41Int a, int n) { return {_mm_srl_epi32(a.v, _mm_c
 struct Sse41Lanes {
     static constexpr int width = sse41Lanes;
     static constexpr int halves = 2;  // double vectors per float vector
+    // No conversion of uint32 lanes to float: corner values come from the hash bits.
+    static constexpr bool convertsUnsigned = false;
     using Float = Sse41Float;
     using Int = Sse41Int;
     using Double = Sse41Double;

@@ -119,9 +119,14 @@ PLANET_LANES_INLINE void cellAndFractionLanes(const typename L::Float p[3],
 // exact; taking 2^8 + 2^-8 off the first is exact (the difference is a multiple of 2^-15
 // below 2 in magnitude), and adding the second rounds hash 2^-31 once, which gives
 // float(hash) 2^-31, as scaling by a power of two is exact. 1 is then subtracted as there.
+// Where the lane type converts uint32 lanes to float itself, the scalar operations serve
+// as they are: the conversion, the exact scaling by 2^-31, then 1 subtracted.
 template <class L>
 typename L::Float cornerValueLanes(typename L::Int hash) {
     using Float = typename L::Float;
+    if constexpr (L::convertsUnsigned) {
+        return (L::unsignedToFloat(hash) * L::splatFloat(0x1p-31f)) - L::splatFloat(1.0f);
+    }
     const Float high = L::bitsAsFloat((hash >> 16) | L::splatInt(0x43800000u));        // 2^8
     const Float low =
         L::bitsAsFloat((hash & L::splatInt(0xFFFFu)) | L::splatInt(0x3B800000u));  // 2^-8

@@ -13,7 +13,10 @@
 #      CXXFLAGS="-O2 -ffast-math -march=native" and runs it the same way;
 #   4. compiles the planet sources and tests without CMake, as a project that copies
 #      them would (g++ -O2 -march=native, none of the planet target's options), in
-#      build-cross/outside-cmake, and runs that suite once per lane path.
+#      build-cross/outside-cmake, and runs that suite once per lane path;
+#   5. builds the x86-64 suite with the planet's own options alone and runs it under
+#      qemu-x86_64 as a Haswell, a CPU with AVX2 but without AVX-512: the program's own
+#      choice of path runs it, and the AVX-512 path is skipped with what the CPU lacks.
 # Ends with one line "test-cross: N passed, N failed".
 #   scripts/test-cross.sh    exit 0 when every test passed
 set -euo pipefail
@@ -111,7 +114,7 @@ mkdir -p "$outside"
 if printf '%s\n' planet/*.cpp tests/planet/*.cpp |
      xargs -P "$jobs" -I{} sh -c 'g++ -std=c++17 -O2 -march=native -I. -c "$1" -o "$2/$(echo "$1" | tr / _).o"' _ {} "$outside" &&
    g++ -o "$outside/planet_tests" "$outside"/*.o -lgtest -lpthread; then
-  for path in scalar sse4.1 avx2 neon; do
+  for path in scalar sse4.1 avx2 avx512 neon; do
     status=0
     PLANET_SIMD=$path "$outside/planet_tests" >"$scratch/outside.log" 2>&1 || status=$?
     case $status in
@@ -123,6 +126,34 @@ if printf '%s\n' planet/*.cpp tests/planet/*.cpp |
   done
 else
   fail "outside CMake: compiling the planet tests"
+fi
+
+# An x86-64 CPU without AVX-512 (qemu's Haswell model): the widest path it runs is chosen,
+# the AVX-512 path is refused with the reason, and nothing of it runs there.
+echo "test-cross: x86-64 under qemu-x86_64 -cpu Haswell (AVX2, no AVX-512)"
+build=$root/build-cross/x86-64-haswell
+if build_planet_tests "$build"; then
+  for path in "" scalar sse4.1 avx2 avx512; do
+    status=0
+    PLANET_SIMD=$path qemu-x86_64 -cpu Haswell "$build/tests/planet/planet_tests" >"$scratch/haswell.log" 2>&1 || status=$?
+    label=$path
+    [ -n "$label" ] || label="the program's own choice"
+    if [ "$path" = avx512 ]; then
+      if [ "$status" -eq 77 ] && grep -q -F "cannot run the avx512 path (no AVX-512 F)" "$scratch/haswell.log"; then
+        echo "test-cross: Haswell, avx512: skipped with the reason"; passed=$((passed + 1))
+      else
+        tail -n3 "$scratch/haswell.log" >&2
+        fail "Haswell, avx512: status $status, expected 77 and the line naming the missing AVX-512 F"
+      fi
+    elif [ "$status" -eq 0 ]; then
+      echo "test-cross: Haswell, $label: passed"; passed=$((passed + 1))
+    else
+      grep -E '^\[  FAILED  \]' "$scratch/haswell.log" >&2 || tail -n3 "$scratch/haswell.log" >&2
+      fail "Haswell, $label: status $status"
+    fi
+  done
+else
+  fail "x86-64 for qemu's Haswell: building the planet tests"
 fi
 
 echo "test-cross: $passed passed, $failed failed"

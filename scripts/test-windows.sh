@@ -39,6 +39,29 @@ refuse() {
   exit 1
 }
 
+# The wide lane paths' objects move 32- and 64-byte vectors with unaligned instructions only:
+# mingw-w64 aligns the stack to 16 bytes, so an aligned move of a spilled YMM or ZMM value
+# (vmovaps, vmovdqa32, ...) would fault at random under Windows and Wine.
+check_unaligned_vector_moves() {
+  local object aligned
+  for object in "$build"/planet-lib/CMakeFiles/planet.dir/lane_kernels_avx2.cpp.obj \
+                "$build"/planet-lib/CMakeFiles/planet.dir/lane_kernels_avx512.cpp.obj; do
+    if [ ! -f "$object" ]; then
+      echo "test-windows: $object is missing; the lane path objects were not built" >&2
+      return 1
+    fi
+    aligned=$(x86_64-w64-mingw32-objdump -d "$object" |
+      grep -E '\bv(movaps|movapd|movdqa|movdqa32|movdqa64|movntps|movntpd|movntdq)\b.*%[yz]mm' |
+      grep -F '(' || true)
+    if [ -n "$aligned" ]; then
+      echo "test-windows: $(basename "$object") moves wide vectors with aligned instructions, which fault on mingw's 16-byte stack alignment:" >&2
+      echo "$aligned" | head -n5 >&2
+      return 1
+    fi
+  done
+  echo "test-windows: the AVX2 and AVX-512 objects use unaligned vector moves only"
+}
+
 # The download, unpacked as a user would: one folder holding planet.exe and its three texts.
 zip=$(ls "$build"/planet-*-windows-*.zip | head -n1)
 name=$(basename "$zip" .zip)
@@ -123,6 +146,7 @@ wineserver -w
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 passed=0
 failed=0
+if check_unaligned_vector_moves; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 # Runs one ctest pass and adds its counts from ctest's summary line.
 run_pass() {
   local status=0 summary total failures

@@ -1,4 +1,4 @@
-// Test main of the planet tests: PLANET_SIMD=scalar, sse4.1, avx2 or neon makes every face of the
+// Test main of the planet tests: PLANET_SIMD=scalar, sse4.1, avx2, avx512 or neon makes every face of the
 // run come from that lane path, so CTest runs the whole suite once per path (the program
 // itself reads no environment variable; this is the test's own switch). A path this CPU
 // cannot run ends the process with status 77, which CTest reports as skipped.
@@ -19,12 +19,13 @@ int main(int argc, char** argv) {
         LanePath path;
         if (!lanePathNamed(name, &path)) {
             std::fprintf(stderr,
-                         "planet_tests: PLANET_SIMD=%s is not scalar, sse4.1, avx2 or neon\n",
+                         "planet_tests: PLANET_SIMD=%s is not scalar, sse4.1, avx2, avx512 or neon\n",
                          name);
             return 2;
         }
         if (!selectLanePath(path)) {
-            std::fprintf(stderr, "planet_tests: this CPU cannot run the %s path; skipped\n", name);
+            std::fprintf(stderr, "planet_tests: this CPU cannot run the %s path (%s); skipped\n",
+                         name, lanePathLack(path));
             return skippedStatus;
         }
     }

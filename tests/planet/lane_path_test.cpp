@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "planet/lane_kernels.h"
@@ -33,7 +34,7 @@ protected:
 TEST(LanePathNames, EachNameFindsItsPath) {
     const struct { const char* name; LanePath path; int lanes; } table[] = {
         {"scalar", scalarLanePath, 1}, {"sse4.1", sse41LanePath, 4}, {"avx2", avx2LanePath, 8},
-        {"neon", neonLanePath, 4}};
+        {"neon", neonLanePath, 4}, {"avx512", avx512LanePath, 16}};
     for (const auto& row : table) {
         LanePath found = scalarLanePath;
         EXPECT_TRUE(lanePathNamed(row.name, &found)) << row.name;
@@ -41,10 +42,45 @@ TEST(LanePathNames, EachNameFindsItsPath) {
         EXPECT_STREQ(lanePathName(row.path), row.name);
         EXPECT_EQ(lanePathWidth(row.path), row.lanes) << row.name;
     }
-    for (const char* bad : {"", "sse", "AVX2", "avx2 ", "avx512"}) {
+    for (const char* bad : {"", "sse", "AVX2", "avx2 ", "avx-512", "AVX512", "avx512f"}) {
         LanePath found = avx2LanePath;
         EXPECT_FALSE(lanePathNamed(bad, &found)) << "'" << bad << "'";
         EXPECT_EQ(found, avx2LanePath) << "'" << bad << "'";
+    }
+}
+
+// The AVX-512 path runs only where the CPU has every instruction set it uses and the system
+// saves every register state those need; each row clears one bit of a full report.
+TEST(LanePathAvx512, RunsOnlyWithEveryFeatureAndSavedState) {
+    const Avx512Report full = {(1u << 27) | (1u << 28) | (1u << 19),
+                               (1u << 16) | (1u << 17) | (1u << 30) | (1u << 31) | (1u << 5),
+                               0xE7};
+    EXPECT_EQ(avx512Lack(full), nullptr);
+    const std::string noXcr0Zmm = "the system does not save the opmask and ZMM registers (XCR0)";
+    const std::string noXcr0Avx = "the system does not save the SSE and AVX registers (XCR0)";
+    const struct { uint32_t ecxOff, ebxOff; uint64_t xcr0Off; std::string lack; } table[] = {
+        {1u << 27, 0, 0, "no OSXSAVE (the system does not report its saved register states)"},
+        {0, 1u << 16, 0, "no AVX-512 F"},
+        {0, 1u << 30, 0, "no AVX-512 BW"},
+        {0, 1u << 17, 0, "no AVX-512 DQ"},
+        {0, 1u << 31, 0, "no AVX-512 VL"},
+        {0, 0, 1u << 1, noXcr0Avx},
+        {0, 0, 1u << 2, noXcr0Avx},
+        {0, 0, 1u << 5, noXcr0Zmm},  // opmask
+        {0, 0, 1u << 6, noXcr0Zmm},  // ZMM_Hi256
+        {0, 0, 1u << 7, noXcr0Zmm},  // Hi16_ZMM
+    };
+    for (const auto& row : table) {
+        const Avx512Report report = {full.leaf1Ecx & ~row.ecxOff, full.leaf7Ebx & ~row.ebxOff,
+                                     full.xcr0 & ~row.xcr0Off};
+        const char* lack = avx512Lack(report);
+        ASSERT_NE(lack, nullptr) << row.lack;
+        EXPECT_EQ(lack, row.lack);
+    }
+    // A path that runs has nothing lacking; one that does not names what it lacks.
+    for (int p = 0; p < lanePathCount; ++p) {
+        const LanePath path = static_cast<LanePath>(p);
+        EXPECT_EQ(lanePathLack(path) == nullptr, lanePathRuns(path)) << lanePathName(path);
     }
 }
 

@@ -5,7 +5,8 @@
 # 100 Hz with the installed watcher, and killed, the watcher puts 60 Hz back.
 # With the watcher taken away it says why in one line and stays at 60 Hz. A
 # watcher in a place others can write, or where the program does not look, is
-# never run.
+# never run. The install under umask 002 (Fedora's user private groups) and
+# under 022 makes the watcher and its folders 0755, and so does the build.
 #   install_test.sh BUILD_DIR     (run under tests/support/with-xorg-dummy.sh)
 set -u
 build=$1
@@ -25,7 +26,22 @@ fail() {
   exit 1
 }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+# Fails unless path $1 has the octal mode $2.
+has_mode() {
+  [ "$(stat -c %a "$1")" = "$2" ] || fail "$1 has mode $(stat -c %a "$1"), expected $2 (umask $(umask))"
+}
+# The run below is of the install made under umask 002.
+(umask 002 && cmake --install "$build" --prefix "$prefix" >/dev/null) || fail "cmake --install failed"
+(umask 022 && cmake --install "$build" --prefix "$prefix/umask022" >/dev/null) || fail "cmake --install failed"
+for root in "$prefix" "$prefix/umask022"; do
+  for path in bin libexec libexec/planet libexec/planet/display-mode-watcher bin/planet; do
+    has_mode "$root/$path" 755
+  done
+done
+rm -rf "$prefix/umask022"
+for path in "$build" "$build/display-mode-watcher" "$build/tests/platform" "$build/tests/platform/display-mode-watcher"; do
+  has_mode "$path" 755
+done
 [ -x "$prefix/bin/planet" ] || fail "no bin/planet"
 [ -x "$prefix/libexec/planet/display-mode-watcher" ] || fail "no libexec/planet/display-mode-watcher"
 [ ! -e "$prefix/bin/display-mode-watcher" ] || fail "the watcher is in bin/"

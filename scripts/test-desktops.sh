@@ -2,6 +2,7 @@
 # Runs the demo on the desktops of one table, each row on a fresh X server of
 # its own, and prints the table at the end.
 #   scripts/test-desktops.sh [--only NAME[,NAME...]] [--planet PATH]
+#   scripts/test-desktops.sh --help   prints this and does nothing else
 # Installs what it needs (install-deps.sh purpose desktops), builds the
 # Release program in build-desktops/ (--planet: runs that program instead, with
 # what is installed), then sources tests/desktops/desktop_checks.sh and the
@@ -86,13 +87,18 @@ while [ $# -gt 0 ]; do
       only=$2
       shift 2
       ;;
+    --help | -h)
+      echo "usage: scripts/test-desktops.sh [--only NAME[,NAME...]] [--planet PATH]"
+      sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$top/scripts/test-desktops.sh"
+      exit 0
+      ;;
     --planet)
       [ $# -ge 2 ] && [ -x "$2" ] || { echo "test-desktops.sh: --planet needs the path of a program" >&2; exit 2; }
       planet=$(realpath "$2")
       shift 2
       ;;
     *)
-      echo "test-desktops.sh: unknown argument '$1' (accepted: --only NAME[,NAME...], --planet PATH)" >&2
+      echo "test-desktops.sh: unknown argument '$1' (accepted: --only NAME[,NAME...], --planet PATH, --help)" >&2
       exit 2
       ;;
   esac

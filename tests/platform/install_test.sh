@@ -4,8 +4,8 @@
 # watcher relative to itself: under Xorg with the dummy driver it switches to
 # 100 Hz with the installed watcher, and killed, the watcher puts 60 Hz back.
 # With the watcher taken away it says why in one line and stays at 60 Hz. A
-# watcher in a place others can write, or where the program does not look, is
-# never run. The install under umask 002 (Fedora's user private groups) and
+# watcher in a place others can write, where the program does not look, or
+# behind a link another user planted, is never run. The install under umask 002 (Fedora's user private groups) and
 # under 022 makes the watcher and its folders 0755, and so does the build.
 #   install_test.sh BUILD_DIR     (run under tests/support/with-xorg-dummy.sh)
 set -u
@@ -148,3 +148,21 @@ echo "install_test: writable watcher refused ok"
 rm "$prefix/libexec/planet/display-mode-watcher"
 run_without_watcher "$prefix/bin/planet" "not installed"
 echo "install_test: missing watcher ok"
+
+# A copy of the program in a sticky world-writable folder (as /tmp is), with a
+# watcher link there that another user planted, pointing at a script in a safe
+# folder: the link is not followed and the script never runs.
+sticky="$prefix/sticky"
+mkdir "$sticky"
+chmod 1777 "$sticky"
+cp "$prefix/bin/planet" "$sticky/planet"
+plant "$prefix/safe/display-mode-watcher"
+ln -s "$prefix/safe/display-mode-watcher" "$sticky/display-mode-watcher"
+if [ "$(id -u)" -eq 0 ]; then
+  chown -h 65534:65534 "$sticky/display-mode-watcher"
+  run_without_watcher "$sticky/planet" "the link $sticky/display-mode-watcher belongs to another user"
+else
+  run_without_watcher "$sticky/planet" "the link $sticky/display-mode-watcher is in $sticky, which others"
+fi
+[ ! -e "$prefix/planted-ran" ] || fail "the watcher behind a planted link ran"
+echo "install_test: planted link refused ok"

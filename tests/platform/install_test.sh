@@ -39,9 +39,13 @@ for root in "$prefix" "$prefix/umask022"; do
   done
 done
 rm -rf "$prefix/umask022"
-for path in "$build" "$build/display-mode-watcher" "$build/tests/platform" "$build/tests/platform/display-mode-watcher"; do
-  has_mode "$path" 755
-done
+# The build tree's watchers (the tests' copy only where the tests are built).
+has_mode "$build" 755
+has_mode "$build/display-mode-watcher" 755
+if [ -e "$build/tests/platform" ]; then
+  has_mode "$build/tests/platform" 755
+  has_mode "$build/tests/platform/display-mode-watcher" 755
+fi
 [ -x "$prefix/bin/planet" ] || fail "no bin/planet"
 [ -x "$prefix/libexec/planet/display-mode-watcher" ] || fail "no libexec/planet/display-mode-watcher"
 [ ! -e "$prefix/bin/display-mode-watcher" ] || fail "the watcher is in bin/"

@@ -31,7 +31,8 @@ bool parseChildOptions(int argc, char** argv, ChildOptions* options, char* error
     static const char* const usage =
         "usage: --width 2..65535 --restart 0|1 --frames 1..100000 --warmup 0..100000 "
         "--spawned NANOSECONDS --result-fd FD [--turn-in FD --turn-out FD]";
-    for (int i = 1; i < argc; ++i) {
+    // Each option takes one value: the loop steps over name and value.
+    for (int i = 1; i < argc; i += 2) {
         const char* name = argv[i];
         const char* text = i + 1 < argc ? argv[i + 1] : nullptr;
         long long value = 0;
@@ -60,7 +61,6 @@ bool parseChildOptions(int argc, char** argv, ChildOptions* options, char* error
             std::snprintf(error, errorSize, "bad value '%s' for %s; %s", text ? text : "(none)", name, usage);
             return false;
         }
-        ++i;
     }
     if (options->resultFd < 0 || options->spawnedNs == 0) {
         std::snprintf(error, errorSize, "--spawned and --result-fd are required (this program is run by frame_bench); %s",

@@ -21,8 +21,13 @@ on 32-bit x86 build with -msse2 -mfpmath=sse, not the x87 default"
 
 // No contraction of a product and a sum into one fused operation, also where the build
 // does not pass -ffp-contract=off: GCC ignores the standard pragma for this, so it is told
-// through its own; Clang takes its fp pragma at file scope.
+// through its own; Clang takes its fp pragma at file scope. Clang (14) defines no macro
+// for -funsafe-math-optimizations, -fassociative-math or -freciprocal-math, so the checks
+// above cannot see them there: its pragmas put precise semantics and no reassociation
+// back for the rest of the source instead, and the code comes out as without the flags.
 #if defined(__clang__)
+#pragma float_control(precise, on)
+#pragma clang fp reassociate(off)
 #pragma clang fp contract(off)
 #elif defined(__GNUC__)
 #pragma GCC optimize("fp-contract=off")

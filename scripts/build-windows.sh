@@ -19,7 +19,20 @@
 # GLEW and GoogleTest are kept in build-windows/deps/, so a second run only
 # rebuilds the project. Nothing of either is written into the source tree.
 #   scripts/build-windows.sh    exit 0 when everything is built
+#   scripts/build-windows.sh --help  prints this and does nothing else
 set -euo pipefail
+case $# in
+  0) ;;
+  *)
+    if [ "$1" = --help ] || [ "$1" = -h ]; then
+      echo "usage: scripts/build-windows.sh"
+      sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+      exit 0
+    fi
+    echo "build-windows.sh: unknown argument '$1' (it takes none; --help says what it does)" >&2
+    exit 2
+    ;;
+esac
 cd "$(dirname "$0")/.."
 root=$(pwd)
 

@@ -3,8 +3,13 @@
 # it (a command on PATH, a pkg-config module, a file), and installs with apt
 # only what is missing, where apt can (root or password-less sudo); quick when
 # everything is there, and the same on every distribution.
-#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), headless, test, bench, windows, cross, desktops, packages
+#   scripts/install-deps.sh [PURPOSE...]     PURPOSE: run (the default), headless, test, bench, windows, cross, desktops, packages, compilers
 #   scripts/install-deps.sh --list PURPOSE...  prints the Debian packages, one a line, installs nothing
+#   scripts/install-deps.sh --yes PURPOSE...   installs without asking
+#   scripts/install-deps.sh --help             prints this and does nothing else
+# On an interactive terminal (standard input a terminal, CI not "true") it lists
+# the packages it would install and asks first; without a terminal (CI, a
+# provisioning script) it installs them as it finds them missing.
 # Where something required is missing and apt cannot install it (no apt, not
 # root and no sudo, apt failing), one line per need names it with its Debian,
 # Fedora and Arch packages, and the script exits 1. Something optional (the
@@ -110,6 +115,14 @@ cross_needs=(
   "required|pc:gtest|GoogleTest|libgtest-dev|gtest-devel|gtest"
 )
 
+# The packagers' builds of scripts/test-compilers.sh: clang, Debian's
+# dpkg-buildflags and hardening-check.
+compilers_needs=(
+  "required|cmd:clang++|clang|clang|clang|clang"
+  "required|cmd:dpkg-buildflags|dpkg-buildflags|dpkg-dev|dpkg|dpkg"
+  "required|cmd:hardening-check|hardening-check|devscripts|-|-"
+)
+
 # The desktops of scripts/test-desktops.sh: the X servers they run on (Xorg
 # with the dummy driver, Xvfb for the nested compositors), the tools that look
 # at them and send input, session buses, and the window managers and Wayland
@@ -153,11 +166,24 @@ packages_needs=(
 )
 
 list_only=0
-if [ "${1:-}" = "--list" ]; then
-  list_only=1
-  shift
-fi
-purposes=("$@")
+ask=1
+purposes=()
+for argument in "$@"; do
+  case "$argument" in
+    --help | -h)
+      echo "usage: scripts/install-deps.sh [--list | --yes] [PURPOSE...]"
+      sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+      exit 0
+      ;;
+    --list) list_only=1 ;;
+    --yes | -y) ask=0 ;;
+    -*)
+      echo "install-deps.sh: unknown option '$argument' (accepted: --list, --yes, --help, then purposes)" >&2
+      exit 2
+      ;;
+    *) purposes+=("$argument") ;;
+  esac
+done
 [ ${#purposes[@]} -eq 0 ] && purposes=(run)
 
 needs=()
@@ -170,12 +196,13 @@ for purpose in "${purposes[@]}"; do
     bench) needs+=("${headless_needs[@]}" "${bench_needs[@]}") ;;
     windows) needs+=("${windows_needs[@]}") ;;
     cross) needs+=("${cross_needs[@]}") ;;
+    compilers) needs+=("${compilers_needs[@]}") ;;
     # The desktops run the demo and look at it the way the headless run does.
     desktops) needs+=("${headless_needs[@]}" "${desktops_needs[@]}") ;;
     # The packages build the program first.
     packages) needs+=("${run_needs[@]}" "${packages_needs[@]}") ;;
     *)
-      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, headless, test, bench, windows, cross, desktops, packages)" >&2
+      echo "install-deps.sh: unknown purpose '$purpose' (accepted: run, headless, test, bench, windows, cross, desktops, packages, compilers)" >&2
       exit 2
       ;;
   esac
@@ -268,6 +295,19 @@ install_with_apt() {
       apt_failure="not root and no password-less sudo"
       return
     fi
+  fi
+  # A user at a terminal is asked before anything is installed on the machine.
+  if [ "$ask" = 1 ] && [ "${CI:-}" != true ] && [ -t 0 ]; then
+    echo "install-deps.sh: apt-get would install: ${packages[*]}" >&2
+    local answer=""
+    read -r -p "Install them now? [y/N] " answer || answer=""
+    case "$answer" in
+      [yY] | [yY][eE][sS]) ;;
+      *)
+        apt_failure="not installed: declined at the question (--yes installs without asking)"
+        return
+        ;;
+    esac
   fi
   echo "Installing: ${packages[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -5,7 +5,30 @@
 # Without a reachable display the demo runs under its own Xvfb for a few
 # seconds: a screenshot is saved as planet.png, Escape closes the demo and its
 # exit status is reported.
+#   scripts/run.sh [WIDTH [RESTART]]   WIDTH, RESTART: integers, as build/planet takes them
+#   scripts/run.sh --version           the program's version line
+#   scripts/run.sh --help              prints this and does nothing else
+# (build/planet --help lists the program's arguments and controls.)
 set -euo pipefail
+case "${1:-}" in
+  --help | -h)
+    echo "usage: scripts/run.sh [WIDTH [RESTART]]"
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+    exit 0
+    ;;
+  --version)
+    [ $# -eq 1 ] || { echo "run.sh: --version takes nothing after it" >&2; exit 2; }
+    ;;
+  *)
+    [ $# -le 2 ] || { echo "run.sh: unknown argument '$3' (accepted: WIDTH [RESTART], --version, --help)" >&2; exit 2; }
+    for argument in "$@"; do
+      [[ $argument =~ ^[+-]?[0-9]+$ ]] || {
+        echo "run.sh: unknown argument '$argument' (accepted: WIDTH [RESTART] as integers, --version, --help)" >&2
+        exit 2
+      }
+    done
+    ;;
+esac
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh run

@@ -19,7 +19,20 @@
 #      choice of path runs it, and the AVX-512 path is skipped with what the CPU lacks.
 # Ends with one line "test-cross: N passed, N failed".
 #   scripts/test-cross.sh    exit 0 when every test passed
+#   scripts/test-cross.sh --help  prints this and does nothing else
 set -euo pipefail
+case $# in
+  0) ;;
+  *)
+    if [ "$1" = --help ] || [ "$1" = -h ]; then
+      echo "usage: scripts/test-cross.sh"
+      sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+      exit 0
+    fi
+    echo "test-cross.sh: unknown argument '$1' (it takes none; --help says what it does)" >&2
+    exit 2
+    ;;
+esac
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
@@ -43,7 +56,8 @@ fail() {
 # Runs the planet tests of a build and adds its counts from ctest's summary line.
 run_planet_tests() {
   local build=$1 status=0 summary total failures
-  ctest --test-dir "$build/tests/planet" --output-on-failure -j"$jobs" 2>&1 | tee "$scratch/ctest.log" || status=$?
+  # ctest run in the folder, not with --test-dir: CMake 3.18 is enough.
+  (cd "$build/tests/planet" && ctest --output-on-failure -j"$jobs") 2>&1 | tee "$scratch/ctest.log" || status=$?
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$scratch/ctest.log" | tail -n1)
   if [ -z "$summary" ]; then
     fail "$build: ctest gave no summary (status $status)"

@@ -2,6 +2,7 @@
 # Runs the demo on the desktops of one table, each row on a fresh X server of
 # its own, and prints the table at the end.
 #   scripts/test-desktops.sh [--only NAME[,NAME...]] [--planet PATH]
+#   scripts/test-desktops.sh --help   prints this and does nothing else
 # Installs what it needs (install-deps.sh purpose desktops), builds the
 # Release program in build-desktops/ (--planet: runs that program instead, with
 # what is installed), then sources tests/desktops/desktop_checks.sh and the
@@ -86,13 +87,18 @@ while [ $# -gt 0 ]; do
       only=$2
       shift 2
       ;;
+    --help | -h)
+      echo "usage: scripts/test-desktops.sh [--only NAME[,NAME...]] [--planet PATH]"
+      sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$top/scripts/test-desktops.sh"
+      exit 0
+      ;;
     --planet)
       [ $# -ge 2 ] && [ -x "$2" ] || { echo "test-desktops.sh: --planet needs the path of a program" >&2; exit 2; }
       planet=$(realpath "$2")
       shift 2
       ;;
     *)
-      echo "test-desktops.sh: unknown argument '$1' (accepted: --only NAME[,NAME...], --planet PATH)" >&2
+      echo "test-desktops.sh: unknown argument '$1' (accepted: --only NAME[,NAME...], --planet PATH, --help)" >&2
       exit 2
       ;;
   esac
@@ -127,8 +133,9 @@ limit=${DESKTOP_ROW_SECONDS:-150}
 work=$(mktemp -d "${TMPDIR:-/tmp}/test-desktops.XXXXXX")
 row_pid=""
 
-# Ends every process of the running row: its process group, and whatever
-# left the group but carries the row's mark in its environment.
+# Ends every process of the running row: its process group (held by the
+# row's holder until the KILL), and whatever left the group but carries the
+# row's mark in its environment.
 end_row() {
   local mark=$1 signal pid
   for signal in TERM KILL; do
@@ -161,11 +168,20 @@ for row in "${rows[@]}"; do
     xvfb) server=(env XVFB_SCREEN=2048x768x24 bash tests/support/with-xvfb.sh) ;;
   esac
   start=$SECONDS
-  # timeout puts the row into a process group of its own and signals all of it.
-  scratch="$work/$name" DESKTOP_ROW_MARK=$current_mark \
-    timeout -k 5 "$limit" "${server[@]}" bash "$top/scripts/test-desktops.sh" --in-row "$host" "$function" "$planet" \
-    >"$work/$name.log" 2>&1 </dev/null &
+  # The row runs in a process group of its own (job control makes one per
+  # job), led by timeout. A holder in the group, which ignores TERM and ends
+  # with this script, keeps the group's number taken after timeout is reaped,
+  # so end_row signals this row's group and never an unrelated process that
+  # was given the same number. timeout --foreground stays in the group; what
+  # the row leaves running, end_row ends.
+  set -m
+  (
+    (trap '' TERM INT HUP && exec tail --pid=$$ -f /dev/null) </dev/null >/dev/null 2>&1 &
+    scratch="$work/$name" DESKTOP_ROW_MARK=$current_mark exec timeout --foreground -k 5 "$limit" \
+      "${server[@]}" bash "$top/scripts/test-desktops.sh" --in-row "$host" "$function" "$planet"
+  ) >"$work/$name.log" 2>&1 </dev/null &
   row_pid=$!
+  set +m
   wait "$row_pid"
   status=$?
   end_row "$current_mark"

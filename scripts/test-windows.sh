@@ -14,7 +14,20 @@
 # Ends with one line "test-windows: N passed, N failed" (a skipped test, such as
 # the Xorg one where no Xorg can run, counts as passed; ctest names it above).
 #   scripts/test-windows.sh    exit 0 when every test passed
+#   scripts/test-windows.sh --help  prints this and does nothing else
 set -euo pipefail
+case $# in
+  0) ;;
+  *)
+    if [ "$1" = --help ] || [ "$1" = -h ]; then
+      echo "usage: scripts/test-windows.sh"
+      sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+      exit 0
+    fi
+    echo "test-windows.sh: unknown argument '$1' (it takes none; --help says what it does)" >&2
+    exit 2
+    ;;
+esac
 cd "$(dirname "$0")/.."
 
 bash scripts/build-windows.sh
@@ -150,7 +163,8 @@ if check_unaligned_vector_moves; then passed=$((passed + 1)); else failed=$((fai
 # Runs one ctest pass and adds its counts from ctest's summary line.
 run_pass() {
   local status=0 summary total failures
-  ctest --test-dir "$build" --output-on-failure "$@" 2>&1 | tee "$scratch/ctest.log" || status=$?
+  # ctest run in the folder, not with --test-dir: CMake 3.18 is enough.
+  (cd "$build" && ctest --output-on-failure "$@") 2>&1 | tee "$scratch/ctest.log" || status=$?
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$scratch/ctest.log" | tail -n1)
   if [ -z "$summary" ]; then
     echo "test-windows: ctest gave no summary (status $status)" >&2

@@ -2,15 +2,32 @@
 # Installs what is missing, configures, builds and runs every test.
 #   scripts/test.sh             the normal build, in build/
 #   scripts/test.sh --sanitize  the same under AddressSanitizer and UBSan, in build-sanitize/
+#   scripts/test.sh --help      prints this and does nothing else
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
 build=build
 extra=()
-if [ "${1:-}" = "--sanitize" ]; then
-  build=build-sanitize
-  extra=(-DPLANET_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANET_BUILD_BENCH=OFF)
+case "${1:-}" in
+  "") ;;
+  --sanitize)
+    build=build-sanitize
+    extra=(-DPLANET_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANET_BUILD_BENCH=OFF)
+    ;;
+  --help | -h)
+    echo "usage: scripts/test.sh [--sanitize]"
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+    exit 0
+    ;;
+  *)
+    echo "test.sh: unknown argument '$1' (accepted: --sanitize, --help)" >&2
+    exit 2
+    ;;
+esac
+if [ $# -gt 1 ]; then
+  echo "test.sh: unknown argument '$2' (accepted: one of --sanitize, --help)" >&2
+  exit 2
 fi
+cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh run test
 cmake -S . -B "$build" "${extra[@]}" >/dev/null
@@ -18,4 +35,6 @@ cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# ctest run in the folder, not with --test-dir: CMake 3.18 is enough.
+cd "$build"
+ctest --output-on-failure -j"$(nproc)"

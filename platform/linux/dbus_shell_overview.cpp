@@ -5,8 +5,10 @@
 //   descriptor passing, and every message but Hello and Properties.Set. Replies
 //   are read only as far as their header: the type and the serial answered.
 // One connection per call, closed before it returns; the socket is
-// non-blocking and every wait is a poll against one deadline, so a bus that
-// does not answer costs at most the given time, once, at start-up.
+// non-blocking, the deadline is checked before every read and every wait is a
+// poll against it, and what is read is capped, so a bus that does not answer,
+// or streams messages and never answers, costs at most the given time plus
+// one read, once, at start-up.
 
 #include "platform/linux/dbus_shell_overview.h"
 
@@ -41,6 +43,9 @@ const unsigned char fieldSignature = 8;
 const uint32_t setSerial = 2;
 // Larger replies are not read (ours are a few hundred bytes).
 const size_t largestMessage = 65536;
+// All that is read on one connection: the reply comes after at most a few
+// signals, so more than this is a bus that will not answer.
+const size_t readBudget = 1 << 20;
 
 // Milliseconds of the monotonic clock.
 long long nowMs() {
@@ -235,9 +240,14 @@ bool sendAll(int socketFd, const std::string& bytes, long long deadline) {
 }
 
 // Appends what the socket has to `received`, waiting for it until the
-// deadline; false on the deadline, an error or the end of the stream.
+// deadline; false on the deadline (checked before each read, so a peer that
+// always has more does not hold the caller past it), an error or the end of
+// the stream.
 bool receiveMore(int socketFd, std::string* received, long long deadline) {
     for (;;) {
+        if (nowMs() >= deadline) {
+            return false;
+        }
         char buffer[4096];
         ssize_t count = recv(socketFd, buffer, sizeof buffer, 0);
         if (count > 0) {
@@ -336,6 +346,7 @@ uint32_t replySerial(const std::string& message, bool bigEndian, size_t fieldsEn
 // false for an error, the deadline, or anything malformed.
 bool awaitSetReply(int socketFd, long long deadline) {
     std::string received;
+    size_t readInAll = 0;
     for (;;) {
         while (received.size() >= 16) {
             bool bigEndian = received[0] == 'B';
@@ -359,9 +370,11 @@ bool awaitSetReply(int socketFd, long long deadline) {
             }
             received.erase(0, total);
         }
-        if (!receiveMore(socketFd, &received, deadline)) {
+        size_t before = received.size();
+        if (readInAll > readBudget || !receiveMore(socketFd, &received, deadline)) {
             return false;
         }
+        readInAll += received.size() - before;
     }
 }
 

@@ -5,6 +5,8 @@
 # the table names each result and reason, the exit status is 1 when a row
 # failed, --only runs the rows named and refuses an unknown one, and nothing a
 # row started outlives it. Each row sees its own empty $scratch and the host.
+# An unrelated process given the number of a row's process group (forced
+# through ns_last_pid) once the row's leader has ended is not signalled.
 #   driver_test.sh
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -56,17 +58,22 @@ fake_leave() {
   setsid sleep $left_outside &
   return 0
 }
+fake_brief() {
+  # Leaves nothing running; tells the test its process group.
+  ps -o pgid= -p \$\$ | tr -d ' ' >"\$DRIVER_TEST_GROUP_FILE"
+}
 desktop_row pass xvfb fake_pass
 desktop_row skip xvfb fake_skip
 desktop_row fail xvfb fake_fail
 desktop_row hang xvfb fake_hang
 desktop_row leave xvfb fake_leave
 desktop_row pass-again xvfb fake_pass
+desktop_row brief xvfb fake_brief
 EOF
 
 # Runs the driver on the fake rows; its output goes to $scratch/out.
 run_driver() {
-  DESKTOP_ROW_FILES="$scratch/rows.sh" DESKTOP_ROW_SECONDS=3 \
+  DRIVER_TEST_GROUP_FILE=$scratch/group DESKTOP_ROW_FILES="$scratch/rows.sh" DESKTOP_ROW_SECONDS=3 \
     bash "$top/scripts/test-desktops.sh" --planet "$program" "$@" >"$scratch/out" 2>&1
 }
 
@@ -83,6 +90,7 @@ fail|FAILED +[0-9]+  the first fault$
 hang|FAILED +[0-9]+  still running after the time limit of 3 s$
 leave|passed +[0-9]+ *$
 pass-again|passed +[0-9]+ *$
+brief|passed +[0-9]+ *$
 EOF
 [ "$(grep -c "fake row ran" "$scratch/out")" -eq 2 ] || fail "[all rows] the passing row's output is not shown twice"
 for length in $left_in_group $left_outside; do
@@ -91,6 +99,46 @@ for length in $left_in_group $left_outside; do
     for pid in $(pgrep -f "^sleep $length\$"); do kill "$pid"; done
   fi
 done
+
+# PID reuse: once the brief row's leader is gone, an unrelated process in a
+# session of its own is given the row group's number if the kernel lets it
+# have it (it does once the group has no member); the driver must not end it.
+if [ -w /proc/sys/kernel/ns_last_pid ]; then
+  rm -f "$scratch/group"
+  run_driver --only brief &
+  driver=$!
+  # Waits (up to 60 s) for the row to say its group, then for its leader to end.
+  for _ in $(seq 6000); do
+    [ -s "$scratch/group" ] && break
+    kill -0 "$driver" 2>/dev/null || break
+    sleep 0.01
+  done
+  group=$(cat "$scratch/group" 2>/dev/null)
+  victim=""
+  if [ -z "$group" ]; then
+    fail "[pid reuse] the row did not say its process group: $(cat "$scratch/out")"
+  else
+    for _ in $(seq 6000); do
+      [ -e "/proc/$group" ] || break
+      sleep 0.01
+    done
+    echo $((group - 1)) >/proc/sys/kernel/ns_last_pid
+    setsid sleep 86403 </dev/null >/dev/null 2>&1 &
+    victim=$!
+  fi
+  wait "$driver"
+  status=$?
+  [ "$status" -eq 0 ] || fail "[pid reuse] exit status $status, expected 0: $(cat "$scratch/out")"
+  if [ -n "$victim" ]; then
+    kill -0 "$victim" 2>/dev/null ||
+      fail "[pid reuse] the driver killed an unrelated process (pid $victim; the row's group was $group)"
+    echo "pid reuse: the row's group was $group, the unrelated process got $victim"
+    kill "$victim" 2>/dev/null
+    wait "$victim" 2>/dev/null
+  fi
+else
+  echo "pid reuse: not checked (/proc/sys/kernel/ns_last_pid is not writable here)"
+fi
 
 run_driver --only skip,pass
 status=$?

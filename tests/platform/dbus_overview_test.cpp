@@ -81,14 +81,39 @@ std::string reply(int type, uint32_t replySerial, bool bigEndian = false) {
 // A bus stand-in on a socket in a fresh folder: answers the authentication
 // with `authReply`, then, once the client has sent something after BEGIN,
 // writes `answer` and ends its side (empty: never answers), and waits for the
-// client to close.
+// client to close. A flooding stand-in writes signals without end instead of
+// an answer, as fast as the client reads them, until the client closes (or,
+// should the client never give up, for floodMs).
 struct FakeBus {
     std::string folder;
     std::string path;
     int listener = -1;
     std::thread thread;
     std::atomic<bool> sawBegin{false};
+    bool flood = false;
+    long long floodMs = 5000;
+    std::atomic<long long> flooded{0};
 };
+
+// Writes signals to the client until it closes or `ms` milliseconds have
+// passed, keeping a large send buffer full so that the client always has more
+// to read.
+void floodClient(FakeBus* bus, int client, long long ms) {
+    int bufferSize = 8 << 20;
+    setsockopt(client, SOL_SOCKET, SO_SNDBUF, &bufferSize, sizeof bufferSize);
+    std::string signals;
+    while (signals.size() < (1 << 20)) {
+        signals += reply(4, 0);
+    }
+    long long end = nowMs() + ms;
+    while (nowMs() < end) {
+        ssize_t count = send(client, signals.data(), signals.size(), MSG_NOSIGNAL);
+        if (count <= 0) {
+            return;
+        }
+        bus->flooded += count;
+    }
+}
 
 // Reads from the client until the text appears or the client closes.
 bool readUntil(int client, std::string* received, const std::string& text) {
@@ -130,7 +155,9 @@ void serve(FakeBus* bus, std::string authReply, std::string answer) {
                 }
                 rest.append(buffer, static_cast<size_t>(count));
             }
-            if (!answer.empty()) {
+            if (bus->flood) {
+                floodClient(bus, client, bus->floodMs);
+            } else if (!answer.empty()) {
                 (void)!write(client, answer.data(), answer.size());
                 shutdown(client, SHUT_WR);
             }
@@ -229,6 +256,30 @@ TEST(DbusOverview, ABusThatNeverAnswersCostsTheTimeoutOnce) {
     EXPECT_FALSE(result);
     EXPECT_GE(took, 250);
     EXPECT_LT(took, 1000);
+}
+
+// A bus that streams signals and never answers the call: the client gives up
+// at its deadline, or sooner, once it has read far more than any reply, not
+// when the bus stops (after 5 s).
+TEST(DbusOverview, AFloodingBusCostsTheTimeoutAndNoMore) {
+    struct FloodCase {
+        int timeoutMs;
+        long long mostMs;  // the deadline plus one read, with a margin for a loaded machine
+    };
+    for (const FloodCase& c : {FloodCase{300, 700}, FloodCase{20000, 2000}}) {
+        SCOPED_TRACE("a timeout of " + std::to_string(c.timeoutMs) + " ms");
+        FakeBus bus;
+        bus.flood = true;
+        startFakeBus(&bus, authOk, std::string());
+        long long start = nowMs();
+        bool result = dbusSetProperty(addressOf(bus).c_str(), "org.gnome.Shell", "/org/gnome/Shell",
+                                      "org.gnome.Shell", "OverviewActive", false, c.timeoutMs);
+        long long took = nowMs() - start;
+        stopFakeBus(&bus);
+        EXPECT_FALSE(result);
+        EXPECT_GT(bus.flooded.load(), 0) << "the stand-in never flooded";
+        EXPECT_LT(took, c.mostMs) << "held by a bus that never stops talking";
+    }
 }
 
 TEST(DbusOverview, AddressesItCannotUseFailAtOnce) {

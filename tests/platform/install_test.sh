@@ -4,8 +4,9 @@
 # watcher relative to itself: under Xorg with the dummy driver it switches to
 # 100 Hz with the installed watcher, and killed, the watcher puts 60 Hz back.
 # With the watcher taken away it says why in one line and stays at 60 Hz. A
-# watcher in a place others can write, or where the program does not look, is
-# never run.
+# watcher in a place others can write, where the program does not look, or
+# behind a link another user planted, is never run. The install under umask 002 (Fedora's user private groups) and
+# under 022 makes the watcher and its folders 0755, and so does the build.
 #   install_test.sh BUILD_DIR     (run under tests/support/with-xorg-dummy.sh)
 set -u
 build=$1
@@ -25,7 +26,26 @@ fail() {
   exit 1
 }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+# Fails unless path $1 has the octal mode $2.
+has_mode() {
+  [ "$(stat -c %a "$1")" = "$2" ] || fail "$1 has mode $(stat -c %a "$1"), expected $2 (umask $(umask))"
+}
+# The run below is of the install made under umask 002.
+(umask 002 && cmake --install "$build" --prefix "$prefix" >/dev/null) || fail "cmake --install failed"
+(umask 022 && cmake --install "$build" --prefix "$prefix/umask022" >/dev/null) || fail "cmake --install failed"
+for root in "$prefix" "$prefix/umask022"; do
+  for path in bin libexec libexec/planet libexec/planet/display-mode-watcher bin/planet; do
+    has_mode "$root/$path" 755
+  done
+done
+rm -rf "$prefix/umask022"
+# The build tree's watchers (the tests' copy only where the tests are built).
+has_mode "$build" 755
+has_mode "$build/display-mode-watcher" 755
+if [ -e "$build/tests/platform" ]; then
+  has_mode "$build/tests/platform" 755
+  has_mode "$build/tests/platform/display-mode-watcher" 755
+fi
 [ -x "$prefix/bin/planet" ] || fail "no bin/planet"
 [ -x "$prefix/libexec/planet/display-mode-watcher" ] || fail "no libexec/planet/display-mode-watcher"
 [ ! -e "$prefix/bin/display-mode-watcher" ] || fail "the watcher is in bin/"
@@ -133,3 +153,21 @@ echo "install_test: writable watcher refused ok"
 rm "$prefix/libexec/planet/display-mode-watcher"
 run_without_watcher "$prefix/bin/planet" "not installed"
 echo "install_test: missing watcher ok"
+
+# A copy of the program in a sticky world-writable folder (as /tmp is), with a
+# watcher link there that another user planted, pointing at a script in a safe
+# folder: the link is not followed and the script never runs.
+sticky="$prefix/sticky"
+mkdir "$sticky"
+chmod 1777 "$sticky"
+cp "$prefix/bin/planet" "$sticky/planet"
+plant "$prefix/safe/display-mode-watcher"
+ln -s "$prefix/safe/display-mode-watcher" "$sticky/display-mode-watcher"
+if [ "$(id -u)" -eq 0 ]; then
+  chown -h 65534:65534 "$sticky/display-mode-watcher"
+  run_without_watcher "$sticky/planet" "the link $sticky/display-mode-watcher belongs to another user"
+else
+  run_without_watcher "$sticky/planet" "the link $sticky/display-mode-watcher is in $sticky, which others"
+fi
+[ ! -e "$prefix/planted-ran" ] || fail "the watcher behind a planted link ran"
+echo "install_test: planted link refused ok"

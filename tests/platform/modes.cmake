@@ -24,7 +24,7 @@ add_test(NAME platform_modes_unit_test COMMAND modes_unit_test)
 add_executable(modes_lookup_test modes_lookup_test.cpp)
 target_link_libraries(modes_lookup_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_lookup_test COMMAND modes_lookup_test)
-set_tests_properties(platform_modes_lookup_test PROPERTIES TIMEOUT 60)
+set_tests_properties(platform_modes_lookup_test PROPERTIES TIMEOUT 60 LABELS planet)
 
 add_executable(modes_no_display_test modes_no_display_test.cpp)
 add_dependencies(modes_no_display_test platform_test_watcher)
@@ -65,6 +65,9 @@ set_tests_properties(platform_modes_unit_test platform_modes_no_display_test pla
 # Without such an Xorg (not root, no dummy driver) every case skips and the
 # program exits 77: CTest reports the entry as skipped.
 set_tests_properties(platform_modes_xorg_test PROPERTIES RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77)
+set_tests_properties(platform_modes_unit_test platform_modes_no_display_test PROPERTIES LABELS planet)
+set_tests_properties(platform_modes_xvfb_test PROPERTIES LABELS display)
+set_tests_properties(platform_modes_xorg_test PROPERTIES LABELS xorg)
 
 # The same server, but preferring (and starting at) 1024x768 at 120 Hz: the
 # first mode of the Modes line is the preferred one.
@@ -91,7 +94,8 @@ if(TARGET modes_shell_child)
   add_test(NAME platform_modes_server_end_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
     $<TARGET_FILE:modes_desktop_test> --gtest_filter=*ServerThatGoesAway*)
   set_tests_properties(platform_modes_desktop_test platform_modes_preferred_120_test platform_modes_server_end_test
-    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77)
+    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77
+    LABELS xorg)
 endif()
 
 if(TARGET modes_shell_child)
@@ -106,7 +110,8 @@ if(TARGET modes_shell_child)
   add_test(NAME platform_modes_safety_server_end_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
     $<TARGET_FILE:modes_safety_test> --gtest_filter=*ServerThatGoesAway*)
   set_tests_properties(platform_modes_safety_test platform_modes_safety_server_end_test
-    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77)
+    PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77
+    LABELS xorg)
 endif()
 
 # The installed layout, and the installed program finding its watcher.
@@ -115,5 +120,5 @@ if(TARGET planet_demo)
     bash ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${CMAKE_BINARY_DIR})
   # Without such an Xorg only the layout is checked, and the entry counts as skipped (77).
   set_tests_properties(platform_install_test PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2"
-    RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77)
+    RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77 LABELS xorg)
 endif()

@@ -1,6 +1,8 @@
 // Where the display-mode watcher is taken from, on folders made for each case:
 // the program's own folder, the install layout's libexec/planet/ for a program
-// in bin/, and never a place that others than the user and root can write.
+// in bin/, and never a place that others than the user and root can write,
+// nor one reached through a link that others could have planted. A place that
+// only the owner's private group can write is the owner's (umask 002).
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -18,12 +20,18 @@ namespace {
 
 constexpr const char* kLibexec = "../libexec/planet/display-mode-watcher";
 
+// Not the owner's private group (nogroup), and not the user (nobody).
+constexpr int kSharedGroup = 65534;
+constexpr int kOtherUser = 65534;
+
 // One thing to make under the case's folder: a folder, a file or a symbolic link.
 struct Entry {
     char kind;           // 'd' folder, 'f' file, 'l' link to target
     const char* path;    // relative to the case's folder
     mode_t mode;         // for folders and files
-    const char* target;  // for links, relative to the case's folder
+    const char* target;  // for links: relative to the case's folder, or taken as it is when it starts with '.'
+    int group = -1;      // given to the entry when not -1 (needs root)
+    int owner = -1;      // given to the entry when not -1 (needs root)
 };
 
 struct LookupCase {
@@ -31,8 +39,17 @@ struct LookupCase {
     std::vector<Entry> entries;
     const char* program;  // relative to the case's folder
     const char* found;    // the watcher taken, relative; null when none is
-    const char* why;      // a part of the reason when none is
+    const char* why;      // a part of the reason when none is; {root} stands for the case's folder
+    bool asRoot = false;  // made only as root: other owners and groups, and root's private group
 };
+
+// `text` with each {root} replaced by `root`.
+std::string withRoot(std::string text, const std::string& root) {
+    for (size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}", at)) {
+        text.replace(at, 6, root);
+    }
+    return text;
+}
 
 void PrintTo(const LookupCase& lookup, std::ostream* out) {
     *out << lookup.name;
@@ -41,6 +58,9 @@ void PrintTo(const LookupCase& lookup, std::ostream* out) {
 class WatcherLookup : public testing::TestWithParam<LookupCase> {
 protected:
     void SetUp() override {
+        if (GetParam().asRoot && geteuid() != 0) {
+            GTEST_SKIP() << "other owners and groups need root";
+        }
         char pattern[] = "/tmp/watcher-lookup.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
@@ -55,12 +75,24 @@ protected:
                 std::fclose(file);
                 ASSERT_EQ(chmod(path.c_str(), entry.mode), 0) << path;
             } else {
-                ASSERT_EQ(symlink((root + "/" + entry.target).c_str(), path.c_str()), 0) << path;
+                std::string target = entry.target[0] == '.' ? entry.target : root + "/" + entry.target;
+                ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+            }
+            if (entry.owner != -1 || entry.group != -1) {
+                ASSERT_EQ(lchown(path.c_str(), entry.owner == -1 ? static_cast<uid_t>(-1) : entry.owner,
+                                 entry.group == -1 ? static_cast<gid_t>(-1) : entry.group),
+                          0)
+                    << path;
+                if (entry.kind != 'l') {
+                    ASSERT_EQ(chmod(path.c_str(), entry.mode), 0) << path;  // chown clears set-id bits
+                }
             }
         }
     }
     void TearDown() override {
-        std::system(("chmod -R u+w '" + root + "' && rm -rf '" + root + "'").c_str());
+        if (!root.empty()) {
+            EXPECT_EQ(std::system(("chmod -R u+w '" + root + "' && rm -rf '" + root + "'").c_str()), 0) << root;
+        }
     }
     std::string root;
 };
@@ -74,7 +106,8 @@ TEST_P(WatcherLookup, TakesOnlyTheLaidOutPlaceThatNobodyElseCanWrite) {
         EXPECT_EQ(std::string(path), root + "/" + GetParam().found);
     } else {
         ASSERT_FALSE(found) << path;
-        EXPECT_NE(std::string(why).find(GetParam().why), std::string::npos) << why;
+        EXPECT_NE(std::string(why).find(withRoot(GetParam().why, root)), std::string::npos) << why;
+        EXPECT_EQ(std::string(why).find('\n'), std::string::npos) << "not one line: " << why;
     }
 }
 
@@ -109,22 +142,91 @@ INSTANTIATE_TEST_SUITE_P(
                    {{'d', "shared", 0777, nullptr}, {'d', "shared/app", 0755, nullptr},
                     {'f', "shared/app/planet", 0755, nullptr},
                     {'f', "shared/app/display-mode-watcher", 0755, nullptr}},
-                   "shared/app/planet", nullptr, "/shared,"},
+                   "shared/app/planet", nullptr, "the folder {root}/shared (chmod o-w {root}/shared mends it)"},
         // Others may add entries to a sticky folder but not rename ours.
         LookupCase{"sticky_folder_above",
                    {{'d', "shared", 01777, nullptr}, {'d', "shared/app", 0755, nullptr},
                     {'f', "shared/app/planet", 0755, nullptr},
                     {'f', "shared/app/display-mode-watcher", 0755, nullptr}},
                    "shared/app/planet", "shared/app/display-mode-watcher", nullptr},
-        LookupCase{"group_writable_file", {kApp, kPlanet, {'f', "app/display-mode-watcher", 0775, nullptr}},
-                   "app/planet", nullptr, "can write it"},
+        // Group-writable, as umask 002 makes them: the owner's own when the
+        // group is the owner's private group (root's root group), refused
+        // with the chmod that mends it when the group is shared (an old
+        // /usr/local, 2775 root:staff).
+        LookupCase{"group_writable_file",
+                   {kApp, kPlanet, {'f', "app/display-mode-watcher", 0775, nullptr, kSharedGroup}},
+                   "app/planet", nullptr,
+                   "{root}/app/display-mode-watcher is refused: others than its owner can write it "
+                   "(chmod g-w {root}/app/display-mode-watcher mends it)", true},
+        LookupCase{"group_writable_folder",
+                   {{'d', "app", 02775, nullptr, kSharedGroup}, kPlanet,
+                    {'f', "app/display-mode-watcher", 0755, nullptr}},
+                   "app/planet", nullptr, "can write the folder {root}/app (chmod g-w {root}/app mends it)", true},
+        LookupCase{"private_group_writable_file",
+                   {kApp, kPlanet, {'f', "app/display-mode-watcher", 0775, nullptr}}, "app/planet",
+                   "app/display-mode-watcher", nullptr, true},
+        LookupCase{"private_group_writable_folders",
+                   {{'d', "bin", 02775, nullptr}, {'f', "bin/planet", 0775, nullptr},
+                    {'d', "libexec", 0775, nullptr}, {'d', "libexec/planet", 0775, nullptr},
+                    {'f', "libexec/planet/display-mode-watcher", 0775, nullptr}},
+                   "bin/planet", "libexec/planet/display-mode-watcher", nullptr, true},
         LookupCase{"world_writable_file", {kApp, kPlanet, {'f', "app/display-mode-watcher", 0757, nullptr}},
-                   "app/planet", nullptr, "can write it"},
+                   "app/planet", nullptr, "can write it (chmod o-w {root}/app/display-mode-watcher mends it)"},
+        LookupCase{"group_and_world_writable_file",
+                   {kApp, kPlanet, {'f', "app/display-mode-watcher", 0777, nullptr, kSharedGroup}}, "app/planet",
+                   nullptr, "(chmod go-w {root}/app/display-mode-watcher mends it)", true},
         LookupCase{"not_executable", {kApp, kPlanet, {'f', "app/display-mode-watcher", 0644, nullptr}},
                    "app/planet", nullptr, "is not executable"},
         LookupCase{"a_folder_of_that_name", {kApp, kPlanet, {'d', "app/display-mode-watcher", 0755, nullptr}},
                    "app/planet", nullptr, "is not a file"},
-        // A link is judged by where it leads.
+        // A link is judged as it stands and by where it leads: followed only
+        // when it and its folder are the user's or root's and nobody else can
+        // write that folder.
+        LookupCase{"link_to_a_safe_target",
+                   {kApp, kPlanet, {'d', "safe", 0755, nullptr}, {'f', "safe/watcher", 0755, nullptr},
+                    {'l', "app/display-mode-watcher", 0, "safe/watcher"}},
+                   "app/planet", "safe/watcher", nullptr},
+        LookupCase{"relative_links_to_a_safe_target",
+                   {kApp, kPlanet, {'d', "safe", 0755, nullptr}, {'f', "safe/watcher", 0755, nullptr},
+                    {'l', "safe/current", 0, "./watcher"},
+                    {'l', "app/display-mode-watcher", 0, "../safe/current"}},
+                   "app/planet", "safe/watcher", nullptr},
+        LookupCase{"another_users_link_in_a_sticky_folder",
+                   {{'d', "tmp", 01777, nullptr}, {'f', "tmp/planet", 0755, nullptr}, {'d', "safe", 0755, nullptr},
+                    {'f', "safe/watcher", 0755, nullptr},
+                    {'l', "tmp/display-mode-watcher", 0, "safe/watcher", -1, kOtherUser}},
+                   "tmp/planet", nullptr,
+                   "the link {root}/tmp/display-mode-watcher belongs to another user (uid 65534)", true},
+        LookupCase{"own_link_in_a_sticky_folder",
+                   {{'d', "tmp", 01777, nullptr}, {'f', "tmp/planet", 0755, nullptr}, {'d', "safe", 0755, nullptr},
+                    {'f', "safe/watcher", 0755, nullptr}, {'l', "tmp/display-mode-watcher", 0, "safe/watcher"}},
+                   "tmp/planet", nullptr,
+                   "the link {root}/tmp/display-mode-watcher is in {root}/tmp, which others than you and root "
+                   "can write"},
+        LookupCase{"link_in_a_world_writable_folder",
+                   {{'d', "open", 0777, nullptr}, {'f', "open/planet", 0755, nullptr}, {'d', "safe", 0755, nullptr},
+                    {'f', "safe/watcher", 0755, nullptr}, {'l', "open/display-mode-watcher", 0, "safe/watcher"}},
+                   "open/planet", nullptr, "the link {root}/open/display-mode-watcher is in {root}/open,"},
+        LookupCase{"another_users_link_in_a_safe_folder",
+                   {kApp, kPlanet, {'d', "safe", 0755, nullptr}, {'f', "safe/watcher", 0755, nullptr},
+                    {'l', "app/display-mode-watcher", 0, "safe/watcher", -1, kOtherUser}},
+                   "app/planet", nullptr, "the link {root}/app/display-mode-watcher belongs to another user", true},
+        // A safe link leading through a link in a world-writable folder to a safe file.
+        LookupCase{"link_through_a_link_in_a_world_writable_folder",
+                   {kApp, kPlanet, {'d', "safe", 0755, nullptr}, {'f', "safe/watcher", 0755, nullptr},
+                    {'d', "open", 0777, nullptr}, {'l', "open/watcher", 0, "safe/watcher"},
+                    {'l', "app/display-mode-watcher", 0, "open/watcher"}},
+                   "app/planet", nullptr, "the link {root}/open/watcher is in {root}/open,"},
+        // The install layout's libexec reached through another user's folder link.
+        LookupCase{"libexec_through_another_users_link",
+                   {{'d', "bin", 0755, nullptr}, {'f', "bin/planet", 0755, nullptr}, {'d', "libexec", 0755, nullptr},
+                    {'d', "real", 0755, nullptr}, {'f', "real/display-mode-watcher", 0755, nullptr},
+                    {'l', "libexec/planet", 0, "real", -1, kOtherUser}},
+                   "bin/planet", nullptr, "the link {root}/libexec/planet belongs to another user", true},
+        LookupCase{"a_loop_of_links",
+                   {kApp, kPlanet, {'l', "app/a", 0, "./b"}, {'l', "app/b", 0, "./a"},
+                    {'l', "app/display-mode-watcher", 0, "./a"}},
+                   "app/planet", nullptr, "cannot be followed"},
         LookupCase{"link_into_a_writable_folder",
                    {kApp, kPlanet, {'d', "open", 0777, nullptr}, {'f', "open/watcher", 0755, nullptr},
                     {'l', "app/display-mode-watcher", 0, "open/watcher"}},
@@ -146,8 +248,9 @@ TEST(WatcherLookupOwner, AWatcherOfAnotherUserIsRefused) {
     ASSERT_EQ(chown(watcher.c_str(), 65534, 65534), 0);
     char path[4096] = "", why[1024] = "";
     EXPECT_FALSE(findModeWatcher((root + "/planet").c_str(), "bin", kLibexec, path, sizeof path, why, sizeof why));
-    EXPECT_NE(std::string(why).find("its owner is another user"), std::string::npos) << why;
-    std::system(("rm -rf '" + root + "'").c_str());
+    EXPECT_NE(std::string(why).find(watcher + " is refused: its owner is another user (uid 65534)"), std::string::npos)
+        << why;
+    EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0) << root;
 }
 
 }  // namespace

@@ -441,7 +441,7 @@ inline PrivateCopy privateCopy() {
 
 inline void removeCopy(const PrivateCopy& copy) {
     if (!copy.folder.empty()) {
-        std::system(("rm -rf '" + copy.folder + "'").c_str());
+        EXPECT_EQ(std::system(("rm -rf '" + copy.folder + "'").c_str()), 0) << "left behind: " << copy.folder;
     }
 }
 

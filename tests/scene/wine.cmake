@@ -22,5 +22,6 @@ add_test(NAME scene_program_wine_modes_test
 # test programs without a display (label wine_desktop; scripts/test-windows.sh
 # runs them in a second pass). Status 77 is a skip (no Xorg here).
 set_tests_properties(scene_program_wine_test scene_program_wine_modes_test PROPERTIES
-  ENVIRONMENT "LP_NUM_THREADS=2" TIMEOUT 300 RESOURCE_LOCK wine_desktop SKIP_RETURN_CODE 77
-  LABELS wine_desktop)
+  ENVIRONMENT "LP_NUM_THREADS=2" TIMEOUT 300 RESOURCE_LOCK wine_desktop SKIP_RETURN_CODE 77)
+set_tests_properties(scene_program_wine_test PROPERTIES LABELS "wine_desktop;wine;cross;display")
+set_tests_properties(scene_program_wine_modes_test PROPERTIES LABELS "wine_desktop;wine;cross;xorg")

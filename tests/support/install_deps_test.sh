@@ -2,7 +2,11 @@
 # scripts/install-deps.sh on a machine it knows nothing about: a PATH of stub
 # commands, no apt-get. With every need present it goes on silently; a missing
 # library or an old CMake is named with its Debian, Fedora and Arch packages and
-# stops it; a missing optional tool is named and it goes on.
+# stops it; a missing optional tool is named and it goes on. Where apt-get can
+# install (a stub here), a user at a terminal outside CI is shown the packages
+# and asked first, and nothing is installed unless the answer is yes; --yes,
+# CI=true or no terminal install without a question. --help and unknown
+# options do nothing else.
 #   install_deps_test.sh
 set -uo pipefail
 script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/install-deps.sh"
@@ -21,7 +25,7 @@ fail() {
 # in $scratch/absent-modules; cmake reports $scratch/cmake-version.
 bin=$scratch/bin
 mkdir "$bin"
-for tool in awk sort head tr id mktemp grep cat rm; do
+for tool in awk sort head tr id mktemp grep cat rm sed; do
   ln -s "$(command -v "$tool")" "$bin/$tool"
 done
 for stub in c++ make Xvfb xdpyinfo import xdotool xauth Xorg xrandr xprop xwininfo openbox icewm weston Xwayland \
@@ -86,6 +90,73 @@ run run bench
 
 run nothing
 [ "$status" -eq 2 ] || fail "[unknown purpose] exit status $status, expected 2"
+
+# With apt-get (a stub that records its calls) and as root (a stub id).
+printf '#!/bin/sh\necho "apt-get $*" >>%s/apt-calls\n' "$scratch" >"$bin/apt-get"
+rm "$bin/id"
+printf '#!/bin/sh\necho 0\n' >"$bin/id"
+chmod +x "$bin/apt-get" "$bin/id"
+echo glew >"$scratch/absent-modules"
+# Runs the script on a terminal (script(1)) with $1 typed in; CI as given in
+# $2; then the script's arguments. Sets status and out (terminal and streams).
+run_on_terminal() {
+  local answer=$1 ci=$2
+  shift 2
+  : >"$scratch/apt-calls"
+  printf '%s\n' "$answer" | env -i PATH="$bin" HOME="$scratch" ${ci:+CI=$ci} "$(command -v script)" -qec \
+    "$(command -v bash) $script $*" /dev/null >"$scratch/out" 2>&1
+  status=$?
+}
+if command -v script >/dev/null 2>&1; then
+  # answer | CI | arguments | asked (yes/no) | apt-get installs (yes/no) | status
+  while IFS='|' read -r answer ci arguments asked installs expected; do
+    what="[terminal: '$answer', CI '$ci', $arguments]"
+    # The arguments are split on purpose.
+    # shellcheck disable=SC2086
+    run_on_terminal "$answer" "$ci" $arguments
+    [ "$status" -eq "$expected" ] || fail "$what exit status $status, expected $expected: $(cat "$scratch/out")"
+    if [ "$asked" = yes ]; then
+      expect_line out "apt-get would install: libglew-dev" "$what"
+      expect_line out "Install them now\? \[y/N\]" "$what"
+    elif grep -q "Install them now" "$scratch/out"; then
+      fail "$what asked: $(cat "$scratch/out")"
+    fi
+    if [ "$installs" = yes ]; then
+      grep -q "install .*libglew-dev" "$scratch/apt-calls" || fail "$what apt-get did not install: $(cat "$scratch/out")"
+    else
+      [ ! -s "$scratch/apt-calls" ] || fail "$what apt-get ran: $(cat "$scratch/apt-calls")"
+      expect_line out "declined at the question \(--yes installs without asking\)" "$what"
+    fi
+  done <<'ROWS'
+n||run|yes|no|1
+||run|yes|no|1
+y||run|yes|yes|1
+yes||--yes run|no|yes|1
+||-y run|no|yes|1
+n|true|run|no|yes|1
+ROWS
+else
+  echo "install_deps_test: the terminal cases are not checked (no script(1) here)"
+fi
+# Without a terminal it goes on as it always did.
+: >"$scratch/apt-calls"
+run run
+grep -q "install .*libglew-dev" "$scratch/apt-calls" || fail "[no terminal] apt-get did not install: $(cat "$scratch/err")"
+grep -q "Install them now" "$scratch/out" "$scratch/err" && fail "[no terminal] asked: $(cat "$scratch/err")"
+
+# --help and unknown options do nothing else.
+: >"$scratch/apt-calls"
+run --help
+[ "$status" -eq 0 ] || fail "[--help] exit status $status"
+expect_line out "^usage: scripts/install-deps.sh " "[--help]"
+for option in --frobnicate --list-all; do
+  run "$option" run
+  [ "$status" -eq 2 ] || fail "[$option] exit status $status, expected 2"
+  [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "[$option] not one line: $(cat "$scratch/err")"
+  expect_line err "^install-deps.sh: unknown option '$option'" "[$option]"
+done
+[ ! -s "$scratch/apt-calls" ] || fail "[--help, unknown options] apt-get ran: $(cat "$scratch/apt-calls")"
+: >"$scratch/absent-modules"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -18,9 +18,14 @@ bool findOwnModeWatcher(char* path, size_t size, char* why, size_t whySize);
 // program's own folder, or, for a program in a folder named binName (the
 // install layout's bin), at libexecPath relative to that folder (the install
 // layout's libexec/planet/).
-// The file must be a regular, executable file, and neither it nor any folder
-// above it may be writable by others than its owner, and the owner must be the
-// user or root (a folder with the sticky bit is safe to pass through). True
-// with the file's path; false with one short phrase in why.
+// The file must be a regular, executable file; it and every folder above it
+// must belong to the user or root, and nobody else may write them (writable by
+// the owner's private group counts as the owner's alone; a folder with the
+// sticky bit is safe to pass through). Every link on the way from the
+// program's folder is judged before it is followed: it must belong to the
+// user or root, and so must the folder holding it, which nobody else may
+// write (sticky or not). True with the resolved file's path; false with one
+// short phrase in why that names the path refused and, where a mode is the
+// cause, the chmod that mends it.
 bool findModeWatcher(const char* programPath, const char* binName, const char* libexecPath, char* path, size_t size,
                      char* why, size_t whySize);

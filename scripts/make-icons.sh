@@ -12,7 +12,22 @@
 # run needs (Xvfb, ImageMagick, xdotool).
 #   scripts/make-icons.sh           all of it
 #   scripts/make-icons.sh --pixels  only the C++ pixels, from the committed PNGs
+#   scripts/make-icons.sh --help    prints this and does nothing else
 set -euo pipefail
+case "${1:-}" in
+  "" | --pixels) [ $# -le 1 ] || { echo "make-icons.sh: unknown argument '$2' (--help says what it takes)" >&2; exit 2; } ;;
+  # The script's own second run, inside its private X server.
+  --screenshot) ;;
+  --help | -h)
+    echo "usage: scripts/make-icons.sh [--pixels]"
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+    exit 0
+    ;;
+  *)
+    echo "make-icons.sh: unknown argument '$1' (it takes --pixels or nothing; --help says what it does)" >&2
+    exit 2
+    ;;
+esac
 cd "$(dirname "$0")/.."
 
 # The window's icon as _NET_WM_ICON holds it: for each size its width, its

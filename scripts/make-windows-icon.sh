@@ -5,8 +5,19 @@
 # The .ico is committed, so a native Windows build needs no icon tool;
 # scripts/build-windows.sh checks that it is still what the PNGs give.
 #   scripts/make-windows-icon.sh [OUT]    writes OUT (default data/windows/planet.ico)
+#   scripts/make-windows-icon.sh --help   prints this and does nothing else
 # Needs icotool (icoutils). Exit status 0, or 1 with one line on standard error.
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  echo "usage: scripts/make-windows-icon.sh [OUT.ico]"
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+  exit 0
+fi
+# OUT is one file name ending in .ico; anything else is an argument it does not take.
+if [ $# -gt 1 ] || { [ $# -eq 1 ] && [[ "$1" == -* || "$1" != *.ico ]]; }; then
+  echo "make-windows-icon.sh: unknown argument '${*}' (it takes at most one OUT.ico; --help says what it does)" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 out=${1:-data/windows/planet.ico}
 icons=data/icons/hicolor

@@ -10,7 +10,20 @@
 # release of NEWS. Each checker's output is printed; the script exits 1 when
 # any check fails.
 #   scripts/test-packages.sh
+#   scripts/test-packages.sh --help  prints this and does nothing else
 set -uo pipefail
+case $# in
+  0) ;;
+  *)
+    if [ "$1" = --help ] || [ "$1" = -h ]; then
+      echo "usage: scripts/test-packages.sh"
+      sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+      exit 0
+    fi
+    echo "test-packages.sh: unknown argument '$1' (it takes none; --help says what it does)" >&2
+    exit 2
+    ;;
+esac
 cd "$(dirname "$0")/.." || exit 1
 
 bash scripts/install-deps.sh packages || exit 1

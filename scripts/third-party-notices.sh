@@ -12,16 +12,26 @@
 # scripts/build-windows.sh compares the committed file with this output, so the
 # zip always carries the notices of what planet.exe was linked from.
 #   scripts/third-party-notices.sh GLEW_COPYRIGHT >THIRD-PARTY-NOTICES
+#   scripts/third-party-notices.sh --help  prints this and does nothing else
 # Exit status 0, or 1 with one line on standard error when a notice is missing.
 set -euo pipefail
 
 mingw_copyright=/usr/share/doc/mingw-w64-x86-64-dev/copyright
 
-if [ $# -ne 1 ]; then
-  echo "usage: scripts/third-party-notices.sh GLEW_COPYRIGHT (the debian/copyright of Debian's glew source)" >&2
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  echo "usage: scripts/third-party-notices.sh GLEW_COPYRIGHT"
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+  exit 0
+fi
+if [ $# -ne 1 ] || [[ "$1" == -* ]]; then
+  echo "third-party-notices.sh: unknown argument '${*}' (it takes one GLEW_COPYRIGHT file; --help says what it does)" >&2
   exit 2
 fi
 glew_copyright=$1
+if [ ! -f "$glew_copyright" ]; then
+  echo "third-party-notices.sh: '$glew_copyright' is not a file (GLEW's copyright comes from scripts/build-windows.sh, in build-windows/deps/glew/copyright)" >&2
+  exit 2
+fi
 for file in "$glew_copyright" "$mingw_copyright"; do
   if [ ! -r "$file" ]; then
     echo "third-party-notices: $file cannot be read (GLEW's comes from scripts/build-windows.sh, mingw-w64's from the package mingw-w64-x86-64-dev)" >&2

@@ -1,5 +1,5 @@
 // The primary monitor over XRandR.
-// Implements: queryPrimaryMonitor, queryPrimaryMonitorIn, queryPrimaryMonitorKeeping,
+// Implements: x11HasRandr13, queryPrimaryMonitor, queryPrimaryMonitorIn, queryPrimaryMonitorKeeping,
 //   x11PrimaryMonitor,
 //   x11NoteMonitorEvent, x11MonitorAt, x11TakeMonitor.
 // Leaves out: monitors that are not outputs (RandR 1.5 monitors set up by hand
@@ -26,16 +26,11 @@ struct PrimaryCache {
     int eventBase;   // RandR's first event number, once watching
     X11Monitor monitor;
     XID taken;       // the output x11TakeMonitor made primary, else None
+    Display* randrAskedOn;  // the connection hasRandr13 answers for, null before the first ask
+    bool hasRandr13;
 };
 
 PrimaryCache primaryCache = {};
-
-// True when the server speaks RandR 1.3 or later (outputs, primary, current resources).
-bool hasRandr13(Display* display) {
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    return XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor) &&
-           (major > 1 || (major == 1 && minor >= 3));
-}
 
 // Fills the place of an output that is connected and lit by a CRTC; false
 // otherwise. With reads, a lit output's information and its CRTC's go there
@@ -103,13 +98,26 @@ void countMonitors(Display* display, X11Monitor* monitor) {
 
 }  // namespace
 
+// Asks once per connection; the answer cannot change while it lasts.
+bool x11HasRandr13(Display* display) {
+    if (display != primaryCache.randrAskedOn) {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        // Why the query first: only it is silent on a server without RandR.
+        primaryCache.hasRandr13 = XRRQueryExtension(display, &eventBase, &errorBase) &&
+                                  XRRQueryVersion(display, &major, &minor) &&
+                                  (major > 1 || (major == 1 && minor >= 3));
+        primaryCache.randrAskedOn = display;
+    }
+    return primaryCache.hasRandr13;
+}
+
 // Asks the server for the primary monitor (see the header for the choice).
 bool queryPrimaryMonitor(Display* display, X11Monitor* out) {
     if (!display || !out || x11ConnectionBroken(display)) {
         return false;
     }
     XRRScreenResources* resources =
-        hasRandr13(display) ? XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)) : nullptr;
+        x11HasRandr13(display) ? XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)) : nullptr;
     bool found = queryPrimaryMonitorIn(display, resources, out);
     if (resources) {
         XRRFreeScreenResources(resources);
@@ -201,7 +209,8 @@ bool x11PrimaryMonitor(bool fresh, X11Monitor* out) {
             // Why before the query: a change between the query and the
             // selection would otherwise never drop the copy.
             int errorBase = 0;
-            primaryCache.watching = XRRQueryExtension(display, &primaryCache.eventBase, &errorBase);
+            primaryCache.watching = x11HasRandr13(display) &&
+                                    XRRQueryExtension(display, &primaryCache.eventBase, &errorBase);
             if (primaryCache.watching) {
                 XRRSelectInput(display, DefaultRootWindow(display),
                                RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
@@ -232,7 +241,7 @@ bool x11NoteMonitorEvent(XEvent* event) {
 // Looks through the lit outputs for one at exactly that rectangle.
 bool x11MonitorAt(int x, int y, int width, int height, X11Monitor* out) {
     Display* display = x11Display();
-    if (!display || !out || x11ConnectionBroken(display) || !hasRandr13(display)) {
+    if (!display || !out || x11ConnectionBroken(display) || !x11HasRandr13(display)) {
         return false;
     }
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));

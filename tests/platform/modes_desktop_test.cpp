@@ -408,6 +408,53 @@ TEST_P(TwoMonitors, AWindowMovedLaterOverTheOtherMonitorTakesItFromTheEvents) {
     x11TakeMonitor(None);
 }
 
+// Run with modes_xorg_dummy_other60.conf, where the other monitor lists
+// 1024x768 at 60 Hz alone. A manager shows the full-screen window over the
+// primary, then over the other monitor before any mode is listed (no message
+// is pumped, so only the listing itself can notice): the modes listed are
+// those of the monitor that shows the window, and a 100 Hz request changes
+// nothing, as that monitor has nothing better; the primary keeps its 60 Hz.
+TEST_P(TwoMonitors, OtherAt60OnlyTheWindowsMonitorIsListedAndNoneChanges) {
+    PlacingManager manager;
+    ASSERT_TRUE(manager.start(GetParam().primaryX, 0, 1024, 768));
+    manager.moveLater(GetParam().otherX, 0, 1024, 768, 0.5);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "moved before the listing";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_TOPMOST, "moved before the listing",
+                                  "moved before the listing", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    Window xWindow = x11WindowRecord(window)->xWindow;
+    EXPECT_TRUE(waitUntil(5, [&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, xWindow, &attributes) && attributes.x == GetParam().otherX;
+    })) << "the manager did not move the window";
+
+    DEVMODEA mode = blankMode();
+    DWORD count = 0;
+    while (EnumDisplaySettingsA(nullptr, count, &mode)) {
+        EXPECT_EQ(mode.dmDisplayFrequency, 60u) << "a mode of the monitor without the window";
+        ++count;
+    }
+    EXPECT_EQ(count, 1u) << "the other monitor lists one mode";
+    DEVMODEA fast = blankMode();
+    fast.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+    fast.dmPelsWidth = 1024;
+    fast.dmPelsHeight = 768;
+    fast.dmBitsPerPel = 24;
+    fast.dmDisplayFrequency = 100;
+    EXPECT_NE(ChangeDisplaySettingsA(&fast, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, "1024x768_60") << "the primary, without the window, changed";
+    EXPECT_EQ(outputState(display, "DUMMY1").mode, "1024x768_60");
+    ChangeDisplaySettingsA(nullptr, 0);
+    manager.stop();
+    XUnmapWindow(display, xWindow);
+    XSync(display, False);
+    x11TakeMonitor(None);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, TwoMonitors,
                          testing::Values(Layout{"primary_left", "--right-of", 0, 1024},
                                          Layout{"primary_right", "--left-of", 1024, 0}),

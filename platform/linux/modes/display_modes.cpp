@@ -51,6 +51,7 @@
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_error_trap.h"
 #include "platform/linux/x11_monitors.h"
+#include "platform/linux/x11_window_records.h"
 #include "platform/linux/win32_api.h"
 
 namespace {
@@ -525,7 +526,9 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     bool settings = modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS;
     OutputView current = {};
     OutputView& view = settings ? current : modeListing.view;
-    bool listingValid = modeListing.view.resources && modeListing.display == display;
+    // The monitor whose modes count is the one that shows the window.
+    bool moved = (settings || modeNum == 0) && x11FollowFullScreenWindow();
+    bool listingValid = modeListing.view.resources && modeListing.display == display && !moved;
     if ((settings || modeNum == 0 || !listingValid) && !openOutput(display, &view)) {
         // No monitor to read: the screen's one mode.
         if (settings || modeNum == 0) {
@@ -570,7 +573,9 @@ LONG ChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags) {
         return DISP_CHANGE_FAILED;
     }
     OutputView fresh = {};
-    bool useListing = fromListing(display, *devMode) && viewStillCurrent(display, modeListing.view);
+    // A window the manager has moved over another monitor since the listing takes that monitor.
+    bool moved = x11FollowFullScreenWindow();
+    bool useListing = !moved && fromListing(display, *devMode) && viewStillCurrent(display, modeListing.view);
     OutputView& view = useListing ? modeListing.view : fresh;
     if (!useListing && !openOutput(display, &view)) {
         // No monitor to read: the screen's one mode is what is shown; nothing changes.

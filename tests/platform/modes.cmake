@@ -3,6 +3,8 @@
 #   modes_lookup_test      where the watcher is taken from, and where not
 #   modes_no_display_test  every call without an X server
 #   modes_xvfb_test        enumeration and CDS_TEST on Xvfb (0 Hz modes)
+#   modes_screens_test     a server without RandR, and a screen turned left
+#                          (Xephyr): the modes seen, changed and put back
 #   modes_xorg_test        real mode changes on Xorg with the dummy driver,
 #                          and the mode coming back however a program ends
 #   modes_desktop_test     the shell on desktops as users have them: two
@@ -36,6 +38,19 @@ add_dependencies(modes_xvfb_test platform_test_watcher)
 target_link_libraries(modes_xvfb_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_xvfb_test COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh
   $<TARGET_FILE:modes_xvfb_test>)
+
+# A server without RandR, and a screen turned left on Xephyr nested on Xvfb.
+add_executable(modes_screens_test modes_screens_test.cpp)
+add_dependencies(modes_screens_test platform_test_watcher)
+target_link_libraries(modes_screens_test PRIVATE platform_linux GTest::gtest GTest::gtest_main ${X11_Xrandr_LIB})
+add_test(NAME platform_modes_without_randr_test COMMAND env XVFB_ARGS=-extension\ RANDR
+  ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:modes_screens_test> --gtest_filter=ScreenOnly.*)
+add_test(NAME platform_modes_rotated_test COMMAND env XVFB_SCREEN=1280x1280x24 XEPHYR_ROTATE=left
+  ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh ${CMAKE_SOURCE_DIR}/tests/support/with-xephyr.sh
+  $<TARGET_FILE:modes_screens_test> --gtest_filter=Rotated.*)
+# Without Xephyr the rotated case counts as skipped (77).
+set_tests_properties(platform_modes_without_randr_test platform_modes_rotated_test PROPERTIES
+  TIMEOUT 120 ENVIRONMENT "LP_NUM_THREADS=2" SKIP_RETURN_CODE 77)
 
 # Programs the Xorg tests start: one that sets 100 Hz and ends a given way,
 # and the shell itself with its default handlers.

@@ -1,6 +1,8 @@
 #include "scene/demo_driver.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/win32.h"
 #include "scene/camera.h"
@@ -67,6 +69,11 @@ int runDemo() {
     if (arguments.request != runRequest) {
         const char* text = arguments.request == helpRequest ? demoHelpText() : demoVersionText();
         bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+        if (!written) {
+            // Why said: a help or version text that never arrived is a failure the user must see.
+            std::fprintf(stderr, "Error: could not write the %s to standard output (%s)\n",
+                         arguments.request == helpRequest ? "help text" : "version", std::strerror(errno));
+        }
         bool shown = showNoticeBox(text);
         return written || shown ? exitNormal : exitOutputFailed;
     }

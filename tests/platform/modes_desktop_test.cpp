@@ -504,6 +504,7 @@ struct NoWatcher {
     const char* name;
     const char* shellLine;  // in front of the program; null for none
     bool removeWatcher;     // run a private copy without its watcher
+    const char* cause;      // what the one line names
 };
 
 void PrintTo(const NoWatcher& reason, std::ostream* out) {
@@ -534,6 +535,7 @@ TEST_P(WithoutWatcher, NoChangeIsMadeAndSigkillLeavesTheDesktop) {
     std::vector<std::string> errors = errorLines(&child);
     ASSERT_EQ(errors.size(), 1u) << "one line says why: " << testing::PrintToString(errors);
     EXPECT_NE(errors[0].find("display-mode-watcher cannot start"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(GetParam().cause), std::string::npos) << errors[0];
     removeCopy(copy);
 }
 
@@ -542,9 +544,26 @@ INSTANTIATE_TEST_SUITE_P(Reasons, WithoutWatcher,
                                                    // Five: the three streams, the X connection and one more.
                                                    "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 5; "
                                                    "exec \"$0\" \"$@\"",
-                                                   false},
-                                         NoWatcher{"not_installed", nullptr, true}),
+                                                   false, "the limit of open files (ulimit -n 5) is reached"},
+                                         NoWatcher{"not_installed", nullptr, true, "display-mode-watcher"}),
                          [](const testing::TestParamInfo<NoWatcher>& info) { return std::string(info.param.name); });
+
+// Six descriptors: the three streams, the X connection and the watcher's
+// socket pair, none above 5. The watcher takes its end where it is, so it
+// starts, the mode goes to 100 Hz and Escape brings the desktop back.
+TEST_F(Desktop, SixDescriptorsAreEnoughForTheWatcher) {
+    ChildOptions options = {};
+    options.shellLine = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 6; exec \"$0\" \"$@\"";
+    options.captureStderr = true;
+    ASSERT_EQ(startShell(&child, options), readyLine(100));
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, "1024x768_100");
+    EXPECT_TRUE(watcherOf(child.pid));
+    int status = pressEscapeUntilGone(display, &child);
+    ASSERT_NE(status, -1) << "Escape did not end the shell";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    EXPECT_TRUE(backAtDesktop());
+    EXPECT_EQ(errorLines(&child), std::vector<std::string>{});
+}
 
 TEST_F(Desktop, AKilledWatcherIsReapedAndReplacedAndSigkillStillRestores) {
     ASSERT_EQ(startShell(&child), readyLine(100));

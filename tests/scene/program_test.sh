@@ -60,8 +60,17 @@ check_text --help "^usage: planet \[WIDTH \[RESTART\]\]$"
 grep -q "^Controls:" "$scratch/out" || fail "[--help] no controls: $(cat "$scratch/out")"
 check_text --version "^planet ${PLANET_VERSION_EXPECTED:-[0-9]+\.[0-9]+\.[0-9]+}$"
 [ "$(wc -l <"$scratch/out")" -eq 1 ] || fail "[--version] not one line: $(cat "$scratch/out")"
-# Output that cannot be written is a failure, not a silent success.
-DISPLAY=:4242 "$planet" --help >/dev/full 2>/dev/null && fail "[--help >/dev/full] exit status 0"
+# Output that cannot be written is a failure, not a silent success: status 1
+# and one line on stderr naming what could not be written and why.
+for request in "--help:help text" "--version:version"; do
+  option=${request%%:*}
+  DISPLAY=:4242 "$planet" "$option" >/dev/full 2>"$scratch/err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "[$option >/dev/full] exit status $status, expected 1"
+  [ "$(wc -l <"$scratch/err")" -eq 1 ] &&
+    grep -q "^Error: could not write the ${request#*:} to standard output (No space left on device)$" "$scratch/err" ||
+    fail "[$option >/dev/full] not the one line: $(cat "$scratch/err")"
+done
 
 # No display: one clear line, a non-zero status.
 DISPLAY=:4242 "$planet" >"$scratch/out" 2>"$scratch/err"

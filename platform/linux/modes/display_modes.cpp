@@ -16,6 +16,10 @@
 // change; every other mode is refused. No RandR request goes to a server
 // without RandR 1.3 (Xlib would print "extension missing" for each).
 //
+// Once OpenGL is known not to start on the display (x11OpenGlRefused: its
+// one line is written), the mode shown is the only one listed and accepted:
+// a program about to fail neither changes the mode nor warns about it.
+//
 // Modes are numbered as a Windows driver lists them: ascending by width,
 // height, rate, then progressive before interlaced (the depth is the same for
 // all), each such key once, the first in XRandR's order standing for its
@@ -541,7 +545,9 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
         modeListing.display = display;
     }
     RRMode id = None;
-    if (settings) {
+    if (!settings && x11OpenGlRefused()) {
+        id = modeNum == 0 ? currentModeId(view) : None;
+    } else if (settings) {
         id = currentModeId(view);
         if (modeNum == ENUM_REGISTRY_SETTINGS && modeSafetyNet.phase != ModePhase::untouched) {
             id = modeSafetyNet.desktop.crtcs[0].mode;
@@ -587,6 +593,9 @@ LONG ChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags) {
     }
     RRMode mode = findRequestedMode(display, view, *devMode);
     LONG result = DISP_CHANGE_BADMODE;
+    if (mode != None && x11OpenGlRefused() && mode != currentModeId(view)) {
+        mode = None;  // only the mode shown, which needs no change
+    }
     if (mode != None) {
         result = (flags & CDS_TEST) ? testMode(display, &view, mode) : setMode(display, &view, mode);
     }

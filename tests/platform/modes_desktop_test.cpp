@@ -565,6 +565,25 @@ TEST_F(Desktop, SixDescriptorsAreEnoughForTheWatcher) {
     EXPECT_EQ(errorLines(&child), std::vector<std::string>{});
 }
 
+// Four descriptors: the three streams and the X connection, none left for the
+// OpenGL driver. Once the line saying so is written, the display is known
+// unusable: the mode is neither changed nor warned about, and no watcher is
+// even tried (which would add a second line).
+TEST_F(Desktop, ADisplayWhereOpenGlCannotStartKeepsItsModeWithOneLine) {
+    ChildOptions options = {};
+    options.shellLine = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec \"$0\" \"$@\"";
+    options.captureStderr = true;
+    EXPECT_EQ(startShell(&child, options), "") << "no warning and no window";
+    int status = finishChild(&child, 10);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << std::hex << status;
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, desktopMode);
+    std::vector<std::string> errors = errorLines(&child);
+    ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("OpenGL cannot start on the X server"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("the limit of open files (ulimit -n 4) is reached"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1], "modes_shell_child: createAppWindow failed");
+}
+
 TEST_F(Desktop, AKilledWatcherIsReapedAndReplacedAndSigkillStillRestores) {
     ASSERT_EQ(startShell(&child), readyLine(100));
     std::vector<pid_t> first = watchersOf(child.pid);

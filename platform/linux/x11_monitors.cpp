@@ -28,6 +28,7 @@ struct PrimaryCache {
     XID taken;       // the output x11TakeMonitor made primary, else None
     Display* randrAskedOn;  // the connection hasRandr13 answers for, null before the first ask
     bool hasRandr13;
+    bool hasRandr15;        // RandR's monitors (XRRGetMonitors) too
 };
 
 PrimaryCache primaryCache = {};
@@ -72,6 +73,10 @@ bool litOutput(Display* display, XRRScreenResources* resources, RROutput id, X11
 // output, else by rectangle). Why RandR monitors: the server's Xinerama lists
 // exactly these, in this order, and window managers number monitors by it.
 void countMonitors(Display* display, X11Monitor* monitor) {
+    // Why asked: a server below RandR 1.5 answers the request with an error.
+    if (!x11HasRandr13(display) || !primaryCache.hasRandr15) {
+        return;
+    }
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
     if (!monitors) {
@@ -103,9 +108,10 @@ bool x11HasRandr13(Display* display) {
     if (display != primaryCache.randrAskedOn) {
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         // Why the query first: only it is silent on a server without RandR.
-        primaryCache.hasRandr13 = XRRQueryExtension(display, &eventBase, &errorBase) &&
-                                  XRRQueryVersion(display, &major, &minor) &&
-                                  (major > 1 || (major == 1 && minor >= 3));
+        bool answered = XRRQueryExtension(display, &eventBase, &errorBase) &&
+                        XRRQueryVersion(display, &major, &minor);
+        primaryCache.hasRandr13 = answered && (major > 1 || (major == 1 && minor >= 3));
+        primaryCache.hasRandr15 = answered && (major > 1 || (major == 1 && minor >= 5));
         primaryCache.randrAskedOn = display;
     }
     return primaryCache.hasRandr13;

@@ -33,14 +33,14 @@ struct PrimaryCache {
 
 PrimaryCache primaryCache = {};
 
-// Fills the place of an output that is connected and lit by a CRTC; false
-// otherwise. With reads, a lit output's information and its CRTC's go there
+// Fills the place of an output that is lit by a CRTC and connected (with
+// connectedOnly, else in any connection state); false otherwise. With reads, a lit output's information and its CRTC's go there
 // for the caller to free instead of being freed here.
 bool litOutput(Display* display, XRRScreenResources* resources, RROutput id, X11Monitor* out,
-               X11PrimaryReads* reads) {
+               X11PrimaryReads* reads, bool connectedOnly = true) {
     XRROutputInfo* output = id ? XRRGetOutputInfo(display, resources, id) : nullptr;
     bool lit = false;
-    if (output && output->connection == RR_Connected && output->crtc != None) {
+    if (output && (output->connection == RR_Connected || !connectedOnly) && output->crtc != None) {
         XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
         if (crtc && crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
             out->x = crtc->x;
@@ -152,7 +152,11 @@ bool queryPrimaryMonitorKeeping(Display* display, XRRScreenResources* resources,
         return true;
     }
     X11Monitor found = whole;
-    bool lit = primaryCache.taken != None && litOutput(display, resources, primaryCache.taken, &found, reads);
+    // Why any connection state: a window shows on a lit CRTC whatever the
+    // output's last probe said (Xorg's dummy driver reports an output it
+    // switched on since as disconnected until the next probe).
+    bool lit = primaryCache.taken != None &&
+               litOutput(display, resources, primaryCache.taken, &found, reads, false);
     if (!lit) {
         RROutput primarySet = XRRGetOutputPrimary(display, DefaultRootWindow(display));
         if (reads) {
@@ -254,7 +258,7 @@ bool x11MonitorAt(int x, int y, int width, int height, X11Monitor* out) {
     bool found = false;
     for (int i = 0; resources && !found && i < resources->noutput; ++i) {
         X11Monitor monitor = {0, 0, 0, 0, -1, 1, None, None};
-        found = litOutput(display, resources, resources->outputs[i], &monitor, nullptr) && monitor.x == x &&
+        found = litOutput(display, resources, resources->outputs[i], &monitor, nullptr, false) && monitor.x == x &&
                 monitor.y == y && monitor.width == width && monitor.height == height;
         if (found) {
             countMonitors(display, &monitor);

@@ -114,16 +114,20 @@ if(TARGET modes_shell_child)
   target_compile_definitions(modes_desktop_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
   # The server-end case stops its server, so it has one of its own.
   add_test(NAME platform_modes_desktop_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
-    $<TARGET_FILE:modes_desktop_test> --gtest_filter=-*Preferred*:*ServerThatGoesAway*:*OtherAt60Only*)
+    $<TARGET_FILE:modes_desktop_test> --gtest_filter=-*Preferred*:*ServerThatGoesAway*:*OtherAt60Only*:*Unprobed*)
   add_test(NAME platform_modes_other_60_test COMMAND ${MODES_WITH_XORG_DUMMY}
     ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_other60.conf $<TARGET_FILE:modes_desktop_test>
     --gtest_filter=*OtherAt60Only*)
+  # Alone on its server: the other monitor must be one the server has never probed lit.
+  add_test(NAME platform_modes_other_unprobed_test COMMAND ${MODES_WITH_XORG_DUMMY}
+    ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_other60.conf $<TARGET_FILE:modes_desktop_test>
+    --gtest_filter=*Unprobed*)
   add_test(NAME platform_modes_preferred_120_test COMMAND ${MODES_WITH_XORG_DUMMY}
     ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_120.conf $<TARGET_FILE:modes_desktop_test> --gtest_filter=*Preferred*)
   add_test(NAME platform_modes_server_end_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
     $<TARGET_FILE:modes_desktop_test> --gtest_filter=*ServerThatGoesAway*)
   set_tests_properties(platform_modes_desktop_test platform_modes_preferred_120_test platform_modes_server_end_test
-    platform_modes_other_60_test
+    platform_modes_other_60_test platform_modes_other_unprobed_test
     PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77)
 endif()
 

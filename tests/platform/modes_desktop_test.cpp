@@ -408,6 +408,48 @@ TEST_P(TwoMonitors, AWindowMovedLaterOverTheOtherMonitorTakesItFromTheEvents) {
     x11TakeMonitor(None);
 }
 
+// Run alone on a fresh server of modes_xorg_dummy_other60.conf. The test
+// switches the other monitor on, so the server has not probed it since and
+// reports it disconnected though lit, as Xorg's dummy driver does until its
+// next full probe. A manager that shows the window over it (as awesome does,
+// following the pointer) makes it the window's monitor all the same: it has
+// nothing faster than its 60 Hz, so no monitor's mode changes, and the
+// primary, without the window, keeps its own.
+TEST_F(Desktop, UnprobedOtherMonitorShowingTheWindowIsTheWindows) {
+    ASSERT_TRUE(xrandr("--addmode DUMMY1 1024x768_60"));
+    ASSERT_TRUE(xrandr("--output DUMMY1 --mode 1024x768_60 --right-of DUMMY0 --output DUMMY0 --primary"));
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    ASSERT_NE(resources, nullptr);
+    bool unprobed = false;
+    for (int i = 0; i < resources->noutput; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (output && std::strcmp(output->name, "DUMMY1") == 0) {
+            unprobed = output->connection != RR_Connected && output->crtc != None;
+        }
+        if (output) {
+            XRRFreeOutputInfo(output);
+        }
+    }
+    XRRFreeScreenResources(resources);
+    ASSERT_TRUE(unprobed) << "DUMMY1 is not the lit output reported disconnected that this case needs";
+
+    PlacingManager manager;
+    ASSERT_TRUE(manager.start(1024, 0, 1024, 768));
+    EXPECT_EQ(startShell(&child, {}, MODES_SHELL_CHILD_PATH, "centre"), readyLine(60))
+        << "the rectangle is the other monitor's, from (0, 0), at its own 60 Hz";
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, "1024x768_60") << "the primary, without the window, changed";
+    EXPECT_EQ(outputState(display, "DUMMY1").mode, "1024x768_60");
+    int x = -1, y = -1;
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(shellWindowGeometry(display, &x, &y, &width, &height));
+    EXPECT_EQ(x, 1024);
+    int status = pressEscapeUntilGone(display, &child);
+    ASSERT_NE(status, -1) << "Escape did not end the shell";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    manager.stop();
+    xrandr("--output DUMMY1 --off --output DUMMY0 --mode 1024x768_60 --pos 0x0 --primary --fb 1024x768");
+}
+
 // Run with modes_xorg_dummy_other60.conf, where the other monitor lists
 // 1024x768 at 60 Hz alone. A manager shows the full-screen window over the
 // primary, then over the other monitor before any mode is listed (no message
@@ -571,7 +613,9 @@ TEST_F(Desktop, SixDescriptorsAreEnoughForTheWatcher) {
 // even tried (which would add a second line).
 TEST_F(Desktop, ADisplayWhereOpenGlCannotStartKeepsItsModeWithOneLine) {
     ChildOptions options = {};
-    options.shellLine = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec \"$0\" \"$@\"";
+    // Why no leak check: LeakSanitizer needs descriptors of its own at the end.
+    options.shellLine = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; "
+                        "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"; exec \"$0\" \"$@\"";
     options.captureStderr = true;
     EXPECT_EQ(startShell(&child, options), "") << "no warning and no window";
     int status = finishChild(&child, 10);

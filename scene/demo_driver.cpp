@@ -1,6 +1,8 @@
 #include "scene/demo_driver.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/win32.h"
 #include "scene/camera.h"
@@ -68,6 +70,11 @@ int runDemo() {
         // The terminal's columns would wrap and misalign in the box's proportional font.
         bool help = arguments.request == helpRequest;
         bool written = std::fputs(help ? demoHelpText() : demoVersionText(), stdout) >= 0 && std::fflush(stdout) == 0;
+        if (!written) {
+            // Why said: a help or version text that never arrived is a failure the user must see.
+            std::fprintf(stderr, "Error: could not write the %s to standard output (%s)\n",
+                         help ? "help text" : "version", std::strerror(errno));
+        }
         bool shown = showNoticeBox(help ? demoHelpBoxText() : demoVersionText());
         return written || shown ? exitNormal : exitOutputFailed;
     }

@@ -51,7 +51,8 @@ headless_needs=(
 # cursor, xprop and xwininfo to read the windows' properties, gio to start the
 # program as a desktop's menu does, xauth for a server that refuses the
 # connection; a real Xorg server with the dummy video driver and xrandr for the
-# display-mode tests; two window managers of different families, and weston
+# display-mode tests; Xephyr, which rotates, and Xnest, which has neither GLX
+# nor RandR; two window managers of different families, and weston
 # with Xwayland, for the desktop tests.
 test_needs=(
   "required|pc:gtest|GoogleTest|libgtest-dev|gtest-devel|gtest"
@@ -65,6 +66,8 @@ test_needs=(
   "required|cmd:xprop|xprop|x11-utils|xprop|xorg-xprop"
   "required|cmd:xwininfo|xwininfo|x11-utils|xwininfo|xorg-xwininfo"
   "optional|cmd:gio|gio|libglib2.0-bin|glib2|glib2"
+  "optional|cmd:Xephyr|Xephyr, a nested X server that rotates|xserver-xephyr|xorg-x11-server-Xephyr|xorg-server-xephyr"
+  "optional|cmd:Xnest|Xnest, a nested X server without GLX or RandR|xnest|xorg-x11-server-Xnest|xorg-server-xnest"
   "optional|cmd:openbox|openbox|openbox|openbox|openbox"
   "optional|cmd:icewm|icewm|icewm|icewm|icewm"
   "optional|cmd:awesome|awesome|awesome|awesome|awesome"

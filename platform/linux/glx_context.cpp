@@ -2,6 +2,14 @@
 // Implements: wglCreateContext, wglMakeCurrent, wglDeleteContext, SwapBuffers.
 // Leaves out: shared display lists between contexts (wglShareLists), layer
 //   planes, core-profile attributes, and indirect rendering preferences.
+//
+// A context that cannot be made gets its one line (x11RefuseOpenGl): a limit
+// of the process, or indirect rendering asked for with LIBGL_ALWAYS_INDIRECT
+// on a server that refuses it (Xorg and Xvfb do unless started with +iglx),
+// or the plain refusal.
+
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_window_records.h"
@@ -33,6 +41,22 @@ ContextRecord* contextRecord(HGLRC handle) {
     return nullptr;
 }
 
+// True when Mesa is asked for indirect rendering (any value but empty, 0,
+// false, n or no, as Mesa reads its switches).
+bool indirectAsked() {
+    const char* value = std::getenv("LIBGL_ALWAYS_INDIRECT");
+    if (!value || !value[0]) {
+        return false;
+    }
+    static const char* const off[] = {"0", "false", "n", "no", "FALSE", "N", "NO"};
+    for (const char* word : off) {
+        if (std::strcmp(value, word) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // A new direct-rendering context for the DC's pixel format; null when the DC
@@ -59,6 +83,10 @@ HGLRC wglCreateContext(HDC dc) {
         if (context) {
             glXDestroyContext(display, context);
         }
+        x11RefuseOpenGl(display, indirectAsked()
+                                     ? "the X server \"%s\" refuses indirect OpenGL contexts, which "
+                                       "LIBGL_ALWAYS_INDIRECT asks for: unset LIBGL_ALWAYS_INDIRECT"
+                                     : "the X server \"%s\" refuses an OpenGL context for the window");
         return nullptr;
     }
     record->inUse = true;

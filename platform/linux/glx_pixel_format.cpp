@@ -1,5 +1,6 @@
 // Pixel formats over GLX framebuffer configurations.
-// Implements: ChoosePixelFormat, DescribePixelFormat, SetPixelFormat.
+// Implements: ChoosePixelFormat, DescribePixelFormat, SetPixelFormat,
+//   x11RefuseOpenGl, x11OpenGlRefused.
 // Leaves out: colour-index formats, layer planes, GDI and bitmap drawing flags,
 //   pbuffer- and pixmap-only configs, and multisample requests (there is no
 //   PIXELFORMATDESCRIPTOR field for them; multisampled configs are avoided).
@@ -14,14 +15,23 @@
 // most once per connection and kept, and the search first asks GLX itself for
 // the configs that meet the request's exact and minimum terms, reading
 // attributes only of those.
+//
+// Where GLX cannot be used, the one line says why as far as the client can
+// tell: the process's own limits (posix_limits.h), a connection that the
+// server treats as untrusted (ssh -X: it hides GLX with every other
+// extension), or a server without GLX or without a window configuration.
+// Once that line is written the display mode is left alone
+// (x11OpenGlRefused).
 
 #include <cstdio>
+#include <cstring>
 
 #include <X11/Xutil.h>
 
 #include <cstdlib>
 
 #include "platform/linux/x11_internal.h"
+#include "platform/linux/posix_limits.h"
 #include "platform/linux/x11_window_records.h"
 
 namespace {
@@ -70,9 +80,27 @@ struct PixelFormatState {
     GLXFBConfig* configs;
     ConfigValues* values;      // one per config, filled as attributes are read
     int count;
+    bool refused;              // the line saying why OpenGL cannot be used was written
 };
 
 PixelFormatState pixelFormatState = {};
+
+// True when the server shows this client no extension beyond the two that the
+// X SECURITY extension grants every untrusted client (ssh -X without trusted
+// forwarding); a server that only lacks GLX still lists others (XKEYBOARD,
+// RENDER, ...).
+bool seesOnlyUntrustedExtensions(Display* display) {
+    int count = 0;
+    char** names = XListExtensions(display, &count);
+    bool only = true;
+    for (int i = 0; names && i < count; ++i) {
+        only = only && (std::strcmp(names[i], "BIG-REQUESTS") == 0 || std::strcmp(names[i], "XC-MISC") == 0);
+    }
+    if (names) {
+        XFreeExtensionList(names);
+    }
+    return only;
+}
 
 // The stable config list of the current connection; count 0 when GLX is
 // missing or offers no window config, which one line on standard error says.
@@ -92,7 +120,11 @@ const PixelFormatState& configList() {
         return pixelFormatState;
     }
     if (!glXQueryExtension(display, &errorBase, &eventBase)) {
-        x11ReportFailureCause("the X server \"%s\" has no GLX extension, which OpenGL needs", DisplayString(display));
+        x11RefuseOpenGl(display, seesOnlyUntrustedExtensions(display)
+                                  ? "the X server \"%s\" hides GLX from this client, as it does for an "
+                                    "untrusted connection (ssh -X): use trusted forwarding (ssh -Y, or "
+                                    "ForwardX11Trusted yes)"
+                                  : "the X server \"%s\" has no GLX extension, which OpenGL needs");
         return pixelFormatState;
     }
     static const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
@@ -104,8 +136,8 @@ const PixelFormatState& configList() {
         if (configs) {
             XFree(configs);
         }
-        x11ReportFailureCause("the X server \"%s\" offers no visual for OpenGL windows "
-                              "(no RGBA GLX configuration that can draw to a window)", DisplayString(display));
+        x11RefuseOpenGl(display, "the X server \"%s\" offers no visual for OpenGL windows "
+                              "(no RGBA GLX configuration that can draw to a window)");
         return pixelFormatState;
     }
     auto* values = static_cast<ConfigValues*>(std::calloc(static_cast<size_t>(count), sizeof(ConfigValues)));
@@ -435,4 +467,26 @@ BOOL SetPixelFormat(HDC dc, int pixelFormat, const PIXELFORMATDESCRIPTOR*) {
     record->fbConfig = config;
     record->glxWindow = glxWindow;
     return TRUE;
+}
+
+// Writes the one line of why OpenGL cannot start, once per connection: a
+// limit of the process when one is reached, else the display's reason.
+void x11RefuseOpenGl(Display* display, const char* displayReason) {
+    if (pixelFormatState.refused) {
+        return;
+    }
+    char limit[256];
+    if (describeLimitReached(limit, sizeof limit)) {
+        x11ReportFailureCause("OpenGL cannot start on the X server \"%s\": %s", DisplayString(display), limit);
+    } else {
+        char reason[512];
+        std::snprintf(reason, sizeof reason, displayReason, DisplayString(display));
+        x11ReportFailureCause("%s", reason);
+    }
+    pixelFormatState.refused = true;
+}
+
+// True once that line has been written.
+bool x11OpenGlRefused() {
+    return pixelFormatState.refused;
 }

@@ -7,9 +7,15 @@
 // once at the server's socket, without speaking X: nobody there means no server
 // answers; someone there means the server itself turned the connection down,
 // which in practice is authorization (the server's own reason, such as
-// "Authorization required", is on standard error just before, from Xlib).
+// "Authorization required", is on standard error just before, from Xlib) or,
+// where the name asks for a screen above 0, a screen the server lacks: that
+// is told by opening the same display at screen 0 once more, with standard
+// error closed for it so that a refusal is not printed twice. A process that
+// has no descriptor left for the socket gets that limit named instead.
 
 #include "platform/linux/x11_display_failure.h"
+
+#include <X11/Xlib.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -24,6 +30,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/linux/posix_limits.h"
+
 namespace {
 
 // Where a display name says the server listens.
@@ -32,6 +40,8 @@ struct DisplayAddress {
     bool local;          // a local socket (no host, "unix", or a socket path)
     char host[256];      // the host name, or the socket path's folder part
     unsigned number;     // the display number
+    unsigned screen;     // the screen number, 0 unless given
+    size_t screenAt;     // where ".screen" starts in the name, 0 when not given
 };
 
 // How long a TCP knock may take before the server counts as not answering.
@@ -78,6 +88,10 @@ DisplayAddress parseDisplayName(const char* name) {
     std::memcpy(address.host, host, hostLength);
     address.host[hostLength] = '\0';
     address.number = unsigned(std::strtoul(number, nullptr, 10));
+    if (dot) {
+        address.screen = unsigned(std::strtoul(dot + 1, nullptr, 10));
+        address.screenAt = size_t(dot - name);
+    }
     address.local = unixProtocol || hostLength == 0 || std::strcmp(address.host, "unix") == 0 || host[0] == '/';
     address.parsed = true;
     return address;
@@ -151,6 +165,40 @@ bool serverAnswers(const DisplayAddress& address) {
     return knockTcp(address.host, address.number);
 }
 
+// The number of screens of the display at screen 0 of the same name, or 0
+// when it cannot be opened either. Standard error is closed meanwhile: Xlib
+// would repeat the server's refusal there.
+int screensAtScreenZero(const char* name, size_t screenAt) {
+    char first[512];
+    if (screenAt == 0 || screenAt + 3 > sizeof first) {
+        return 0;
+    }
+    std::memcpy(first, name, screenAt);
+    std::memcpy(first + screenAt, ".0", 3);
+    std::fflush(stderr);
+    int saved = dup(2);
+    int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved < 0 || quiet < 0) {
+        if (saved >= 0) {
+            close(saved);
+        }
+        if (quiet >= 0) {
+            close(quiet);
+        }
+        return 0;
+    }
+    dup2(quiet, 2);
+    close(quiet);
+    Display* display = XOpenDisplay(first);
+    int screens = display ? ScreenCount(display) : 0;
+    if (display) {
+        XCloseDisplay(display);
+    }
+    dup2(saved, 2);
+    close(saved);
+    return screens;
+}
+
 }  // namespace
 
 // Writes the one line that says which display was tried and why it failed.
@@ -160,11 +208,19 @@ void x11ReportOpenFailure(const char* name) {
         return;
     }
     DisplayAddress address = parseDisplayName(name);
-    if (!address.parsed) {
+    char limit[256];
+    int screens = 0;
+    if (describeLimitReached(limit, sizeof limit)) {
+        std::fprintf(stderr, "Error: cannot open the X display \"%s\": %s\n", name, limit);
+    } else if (!address.parsed) {
         std::fprintf(stderr, "Error: cannot open the X display \"%s\": not a display name of the form "
                              "[host]:number[.screen]\n", name);
     } else if (!serverAnswers(address)) {
         std::fprintf(stderr, "Error: cannot open the X display \"%s\": no X server answers there\n", name);
+    } else if (address.screen > 0 && (screens = screensAtScreenZero(name, address.screenAt)) > 0 &&
+               address.screen >= unsigned(screens)) {
+        std::fprintf(stderr, "Error: cannot open the X display \"%s\": the server has no screen %u (it has %d; "
+                             "screen 0 is \"%.*s.0\")\n", name, address.screen, screens, int(address.screenAt), name);
     } else {
         std::fprintf(stderr, "Error: cannot open the X display \"%s\": the server refused the connection "
                              "(authorization refused: see XAUTHORITY and xhost)\n", name);

@@ -1,5 +1,5 @@
 // The primary monitor over XRandR.
-// Implements: queryPrimaryMonitor, queryPrimaryMonitorIn, queryPrimaryMonitorKeeping,
+// Implements: x11HasRandr13, queryPrimaryMonitor, queryPrimaryMonitorIn, queryPrimaryMonitorKeeping,
 //   x11PrimaryMonitor,
 //   x11NoteMonitorEvent, x11MonitorAt, x11TakeMonitor.
 // Leaves out: monitors that are not outputs (RandR 1.5 monitors set up by hand
@@ -26,25 +26,21 @@ struct PrimaryCache {
     int eventBase;   // RandR's first event number, once watching
     X11Monitor monitor;
     XID taken;       // the output x11TakeMonitor made primary, else None
+    Display* randrAskedOn;  // the connection hasRandr13 answers for, null before the first ask
+    bool hasRandr13;
+    bool hasRandr15;        // RandR's monitors (XRRGetMonitors) too
 };
 
 PrimaryCache primaryCache = {};
 
-// True when the server speaks RandR 1.3 or later (outputs, primary, current resources).
-bool hasRandr13(Display* display) {
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    return XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor) &&
-           (major > 1 || (major == 1 && minor >= 3));
-}
-
-// Fills the place of an output that is connected and lit by a CRTC; false
-// otherwise. With reads, a lit output's information and its CRTC's go there
+// Fills the place of an output that is lit by a CRTC and connected (with
+// connectedOnly, else in any connection state); false otherwise. With reads, a lit output's information and its CRTC's go there
 // for the caller to free instead of being freed here.
 bool litOutput(Display* display, XRRScreenResources* resources, RROutput id, X11Monitor* out,
-               X11PrimaryReads* reads) {
+               X11PrimaryReads* reads, bool connectedOnly = true) {
     XRROutputInfo* output = id ? XRRGetOutputInfo(display, resources, id) : nullptr;
     bool lit = false;
-    if (output && output->connection == RR_Connected && output->crtc != None) {
+    if (output && (output->connection == RR_Connected || !connectedOnly) && output->crtc != None) {
         XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
         if (crtc && crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
             out->x = crtc->x;
@@ -77,6 +73,10 @@ bool litOutput(Display* display, XRRScreenResources* resources, RROutput id, X11
 // output, else by rectangle). Why RandR monitors: the server's Xinerama lists
 // exactly these, in this order, and window managers number monitors by it.
 void countMonitors(Display* display, X11Monitor* monitor) {
+    // Why asked: a server below RandR 1.5 answers the request with an error.
+    if (!x11HasRandr13(display) || !primaryCache.hasRandr15) {
+        return;
+    }
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
     if (!monitors) {
@@ -103,13 +103,27 @@ void countMonitors(Display* display, X11Monitor* monitor) {
 
 }  // namespace
 
+// Asks once per connection; the answer cannot change while it lasts.
+bool x11HasRandr13(Display* display) {
+    if (display != primaryCache.randrAskedOn) {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        // Why the query first: only it is silent on a server without RandR.
+        bool answered = XRRQueryExtension(display, &eventBase, &errorBase) &&
+                        XRRQueryVersion(display, &major, &minor);
+        primaryCache.hasRandr13 = answered && (major > 1 || (major == 1 && minor >= 3));
+        primaryCache.hasRandr15 = answered && (major > 1 || (major == 1 && minor >= 5));
+        primaryCache.randrAskedOn = display;
+    }
+    return primaryCache.hasRandr13;
+}
+
 // Asks the server for the primary monitor (see the header for the choice).
 bool queryPrimaryMonitor(Display* display, X11Monitor* out) {
     if (!display || !out || x11ConnectionBroken(display)) {
         return false;
     }
     XRRScreenResources* resources =
-        hasRandr13(display) ? XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)) : nullptr;
+        x11HasRandr13(display) ? XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)) : nullptr;
     bool found = queryPrimaryMonitorIn(display, resources, out);
     if (resources) {
         XRRFreeScreenResources(resources);
@@ -138,7 +152,11 @@ bool queryPrimaryMonitorKeeping(Display* display, XRRScreenResources* resources,
         return true;
     }
     X11Monitor found = whole;
-    bool lit = primaryCache.taken != None && litOutput(display, resources, primaryCache.taken, &found, reads);
+    // Why any connection state: a window shows on a lit CRTC whatever the
+    // output's last probe said (Xorg's dummy driver reports an output it
+    // switched on since as disconnected until the next probe).
+    bool lit = primaryCache.taken != None &&
+               litOutput(display, resources, primaryCache.taken, &found, reads, false);
     if (!lit) {
         RROutput primarySet = XRRGetOutputPrimary(display, DefaultRootWindow(display));
         if (reads) {
@@ -201,7 +219,8 @@ bool x11PrimaryMonitor(bool fresh, X11Monitor* out) {
             // Why before the query: a change between the query and the
             // selection would otherwise never drop the copy.
             int errorBase = 0;
-            primaryCache.watching = XRRQueryExtension(display, &primaryCache.eventBase, &errorBase);
+            primaryCache.watching = x11HasRandr13(display) &&
+                                    XRRQueryExtension(display, &primaryCache.eventBase, &errorBase);
             if (primaryCache.watching) {
                 XRRSelectInput(display, DefaultRootWindow(display),
                                RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
@@ -232,14 +251,14 @@ bool x11NoteMonitorEvent(XEvent* event) {
 // Looks through the lit outputs for one at exactly that rectangle.
 bool x11MonitorAt(int x, int y, int width, int height, X11Monitor* out) {
     Display* display = x11Display();
-    if (!display || !out || x11ConnectionBroken(display) || !hasRandr13(display)) {
+    if (!display || !out || x11ConnectionBroken(display) || !x11HasRandr13(display)) {
         return false;
     }
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     bool found = false;
     for (int i = 0; resources && !found && i < resources->noutput; ++i) {
         X11Monitor monitor = {0, 0, 0, 0, -1, 1, None, None};
-        found = litOutput(display, resources, resources->outputs[i], &monitor, nullptr) && monitor.x == x &&
+        found = litOutput(display, resources, resources->outputs[i], &monitor, nullptr, false) && monitor.x == x &&
                 monitor.y == y && monitor.width == width && monitor.height == height;
         if (found) {
             countMonitors(display, &monitor);

@@ -5,8 +5,8 @@
 // top-left corner is (0, 0) of the program's window coordinates, and only its
 // mode is listed and changed. For the window, window-manager, cursor and
 // message files and the display-mode module; knows nothing of Win32.
-// Declares: X11Monitor, X11PrimaryReads; queryPrimaryMonitor, queryPrimaryMonitorIn,
-//   queryPrimaryMonitorKeeping,
+// Declares: X11Monitor, X11PrimaryReads; x11HasRandr13, queryPrimaryMonitor,
+//   queryPrimaryMonitorIn, queryPrimaryMonitorKeeping,
 //   x11PrimaryMonitor, x11NoteMonitorEvent, x11MonitorAt, x11TakeMonitor.
 //
 // A window manager may put the full-screen window over another monitor than
@@ -27,6 +27,12 @@ struct X11Monitor {
     XID output;               // the RandR output, None without RandR
     XID crtc;                 // the CRTC that drives it, None without RandR
 };
+
+// True when the server speaks RandR 1.3 or later (outputs, CRTCs, the primary
+// output, current resources). Every RandR request but the extension query
+// waits for this answer: on a server without RandR, Xlib would print
+// "extension "RANDR" missing" for each. Asks the server once per connection.
+bool x11HasRandr13(Display* display);
 
 // Fills *out with the primary monitor: the output taken with x11TakeMonitor
 // while it is lit, else RandR's primary output, else the first connected

@@ -349,7 +349,41 @@ bool readRootRectangle(Display* display, Window xWindow, int* x, int* y, int* wi
     return x11EndReplyTrap(display) == Success && read;
 }
 
+// True while the window is mapped and shown (an unmapped one is on no monitor).
+bool isViewable(Display* display, Window xWindow) {
+    XWindowAttributes attributes;
+    x11BeginReplyTrap(display);
+    bool read = XGetWindowAttributes(display, xWindow, &attributes) != 0;
+    return x11EndReplyTrap(display) == Success && read && attributes.map_state == IsViewable;
+}
+
 }  // namespace
+
+// Before the display mode is listed or changed (display_modes.cpp, never per
+// frame): a full-screen window that the manager shows over another lit
+// monitor than the primary makes that monitor the primary, while no mode has
+// been changed, so the mode changed is the one of the monitor that shows the
+// window. One round trip per full-screen window, more only when it is elsewhere.
+bool x11FollowFullScreenWindow() {
+    Display* display = x11Display();
+    X11Monitor primary = {};
+    if (!display || !modesUntouched() || !x11PrimaryMonitor(true, &primary)) {
+        return false;
+    }
+    bool took = false;
+    for (WindowRecord& record : windowState.windows) {
+        int x = 0, y = 0, width = 0, height = 0;
+        X11Monitor over = {};
+        if (isLive(record) && record.fullScreen && record.xWindow != None && isViewable(display, record.xWindow) &&
+            readRootRectangle(display, record.xWindow, &x, &y, &width, &height) &&
+            !x11CoversMonitor(primary, x, y, width, height) && x11MonitorAt(x, y, width, height, &over) &&
+            over.output != primary.output) {
+            takeManagersMonitor(primary, over);
+            took = true;
+        }
+    }
+    return took;
+}
 
 // Where the events about a window arrive (the message pump): a window the
 // manager shows full screen but has moved off the primary monitor is asked to

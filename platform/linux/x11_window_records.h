@@ -8,7 +8,8 @@
 //   x11RealizeWindow, x11RealizePendingWindows, x11RecreateWindowWithVisual
 //   (window realising, for the pixel-format file and the layer's poll);
 //   x11FollowWindowManager, x11TendFullScreenRenewals (for the message file
-//   and the layer's poll). Includes x11_error_trap.h, which every user of
+//   and the layer's poll); x11FollowFullScreenWindow (for the display modes);
+//   x11RefuseOpenGl, x11OpenGlRefused (for the GLX files and the display modes). Includes x11_error_trap.h, which every user of
 //   these records also needs.
 
 #include <ctime>
@@ -102,6 +103,20 @@ bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo);
 // mode has been changed (x11TendFullScreenRenewals). Never waits; the message pump calls
 // it for every such event, whatever window it names.
 void x11FollowWindowManager(const XEvent& event);
+
+// Takes the monitor a manager shows our full-screen window over, when that is
+// not the primary and no mode has been changed yet; true when it took one.
+// For the display-mode calls only: it asks the server (a round trip or more).
+bool x11FollowFullScreenWindow();
+
+// Writes, once per connection, the line saying why OpenGL cannot start on
+// the display: a limit of the process when one is reached (posix_limits.h),
+// else displayReason, a line with one %s for the display's name.
+void x11RefuseOpenGl(Display* display, const char* displayReason);
+
+// True once that line has been written: the display is known unusable, and
+// the display mode is left as it is.
+bool x11OpenGlRefused();
 
 // Sends the second half of every full-screen renewal that is due, and takes
 // the monitor a manager has kept a window over for 0.3 s; never waits.

@@ -3,6 +3,8 @@
 #   modes_lookup_test      where the watcher is taken from, and where not
 #   modes_no_display_test  every call without an X server
 #   modes_xvfb_test        enumeration and CDS_TEST on Xvfb (0 Hz modes)
+#   modes_screens_test     a server without RandR, and a screen turned left
+#                          (Xephyr): the modes seen, changed and put back
 #   modes_xorg_test        real mode changes on Xorg with the dummy driver,
 #                          and the mode coming back however a program ends
 #   modes_desktop_test     the shell on desktops as users have them: two
@@ -36,6 +38,19 @@ add_dependencies(modes_xvfb_test platform_test_watcher)
 target_link_libraries(modes_xvfb_test PRIVATE platform_linux GTest::gtest GTest::gtest_main)
 add_test(NAME platform_modes_xvfb_test COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh
   $<TARGET_FILE:modes_xvfb_test>)
+
+# A server without RandR, and a screen turned left on Xephyr nested on Xvfb.
+add_executable(modes_screens_test modes_screens_test.cpp)
+add_dependencies(modes_screens_test platform_test_watcher)
+target_link_libraries(modes_screens_test PRIVATE platform_linux GTest::gtest GTest::gtest_main ${X11_Xrandr_LIB})
+add_test(NAME platform_modes_without_randr_test COMMAND env XVFB_ARGS=-extension\ RANDR
+  ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:modes_screens_test> --gtest_filter=ScreenOnly.*)
+add_test(NAME platform_modes_rotated_test COMMAND env XVFB_SCREEN=1280x1280x24 XEPHYR_ROTATE=left
+  ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh ${CMAKE_SOURCE_DIR}/tests/support/with-xephyr.sh
+  $<TARGET_FILE:modes_screens_test> --gtest_filter=Rotated.*)
+# Without Xephyr the rotated case counts as skipped (77).
+set_tests_properties(platform_modes_without_randr_test platform_modes_rotated_test PROPERTIES
+  TIMEOUT 120 ENVIRONMENT "LP_NUM_THREADS=2" SKIP_RETURN_CODE 77)
 
 # Programs the Xorg tests start: one that sets 100 Hz and ends a given way,
 # and the shell itself with its default handlers.
@@ -80,6 +95,20 @@ if(MODES_XORG_CONFIG_120 STREQUAL MODES_XORG_CONFIG_TEXT)
 endif()
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_120.conf "${MODES_XORG_CONFIG_120}")
 
+# The same server, but a second monitor (DUMMY1) that lists 1024x768 at 60 Hz
+# alone: its own Monitor section, which the dummy driver takes by output name
+# (DUMMY0 named too: once one output is named, a probe leaves the others bare).
+string(REPLACE "    VideoRam 16384\nEndSection"
+  "    VideoRam 16384\n    Option \"Monitor-DUMMY0\" \"monitor\"\n    Option \"Monitor-DUMMY1\" \"monitor60\"\nEndSection"
+  MODES_XORG_CONFIG_OTHER60 "${MODES_XORG_CONFIG_TEXT}")
+string(REPLACE "Section \"Screen\""
+  "Section \"Monitor\"\n    Identifier \"monitor60\"\n    HorizSync 47.5-47.85\n    VertRefresh 59.5-60.0\n    Modeline \"1024x768_60\"   63.50  1024 1072 1176 1328  768 771 775 798 -hsync +vsync\nEndSection\n\nSection \"Screen\""
+  MODES_XORG_CONFIG_OTHER60 "${MODES_XORG_CONFIG_OTHER60}")
+if(NOT MODES_XORG_CONFIG_OTHER60 MATCHES "Monitor-DUMMY1" OR NOT MODES_XORG_CONFIG_OTHER60 MATCHES "monitor60\"\n")
+  message(FATAL_ERROR "modes_xorg_dummy.conf: its Device or Screen section changed; update modes.cmake")
+endif()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_other60.conf "${MODES_XORG_CONFIG_OTHER60}")
+
 if(TARGET modes_shell_child)
   add_executable(modes_desktop_test modes_desktop_test.cpp)
   add_dependencies(modes_desktop_test platform_test_watcher modes_shell_child)
@@ -88,12 +117,20 @@ if(TARGET modes_shell_child)
   target_compile_definitions(modes_desktop_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
   # The server-end case stops its server, so it has one of its own.
   add_test(NAME platform_modes_desktop_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
-    $<TARGET_FILE:modes_desktop_test> --gtest_filter=-*Preferred*:*ServerThatGoesAway*)
+    $<TARGET_FILE:modes_desktop_test> --gtest_filter=-*Preferred*:*ServerThatGoesAway*:*OtherAt60Only*:*Unprobed*)
+  add_test(NAME platform_modes_other_60_test COMMAND ${MODES_WITH_XORG_DUMMY}
+    ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_other60.conf $<TARGET_FILE:modes_desktop_test>
+    --gtest_filter=*OtherAt60Only*)
+  # Alone on its server: the other monitor must be one the server has never probed lit.
+  add_test(NAME platform_modes_other_unprobed_test COMMAND ${MODES_WITH_XORG_DUMMY}
+    ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_other60.conf $<TARGET_FILE:modes_desktop_test>
+    --gtest_filter=*Unprobed*)
   add_test(NAME platform_modes_preferred_120_test COMMAND ${MODES_WITH_XORG_DUMMY}
     ${CMAKE_CURRENT_BINARY_DIR}/modes_xorg_dummy_120.conf $<TARGET_FILE:modes_desktop_test> --gtest_filter=*Preferred*)
   add_test(NAME platform_modes_server_end_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
     $<TARGET_FILE:modes_desktop_test> --gtest_filter=*ServerThatGoesAway*)
   set_tests_properties(platform_modes_desktop_test platform_modes_preferred_120_test platform_modes_server_end_test
+    platform_modes_other_60_test platform_modes_other_unprobed_test
     PROPERTIES TIMEOUT 180 ENVIRONMENT "LP_NUM_THREADS=2" RESOURCE_LOCK xorg_dummy_modes SKIP_RETURN_CODE 77
     LABELS xorg)
 endif()

@@ -408,6 +408,95 @@ TEST_P(TwoMonitors, AWindowMovedLaterOverTheOtherMonitorTakesItFromTheEvents) {
     x11TakeMonitor(None);
 }
 
+// Run alone on a fresh server of modes_xorg_dummy_other60.conf. The test
+// switches the other monitor on, so the server has not probed it since and
+// reports it disconnected though lit, as Xorg's dummy driver does until its
+// next full probe. A manager that shows the window over it (as awesome does,
+// following the pointer) makes it the window's monitor all the same: it has
+// nothing faster than its 60 Hz, so no monitor's mode changes, and the
+// primary, without the window, keeps its own.
+TEST_F(Desktop, UnprobedOtherMonitorShowingTheWindowIsTheWindows) {
+    ASSERT_TRUE(xrandr("--addmode DUMMY1 1024x768_60"));
+    ASSERT_TRUE(xrandr("--output DUMMY1 --mode 1024x768_60 --right-of DUMMY0 --output DUMMY0 --primary"));
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    ASSERT_NE(resources, nullptr);
+    bool unprobed = false;
+    for (int i = 0; i < resources->noutput; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (output && std::strcmp(output->name, "DUMMY1") == 0) {
+            unprobed = output->connection != RR_Connected && output->crtc != None;
+        }
+        if (output) {
+            XRRFreeOutputInfo(output);
+        }
+    }
+    XRRFreeScreenResources(resources);
+    ASSERT_TRUE(unprobed) << "DUMMY1 is not the lit output reported disconnected that this case needs";
+
+    PlacingManager manager;
+    ASSERT_TRUE(manager.start(1024, 0, 1024, 768));
+    EXPECT_EQ(startShell(&child, {}, MODES_SHELL_CHILD_PATH, "centre"), readyLine(60))
+        << "the rectangle is the other monitor's, from (0, 0), at its own 60 Hz";
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, "1024x768_60") << "the primary, without the window, changed";
+    EXPECT_EQ(outputState(display, "DUMMY1").mode, "1024x768_60");
+    int x = -1, y = -1;
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(shellWindowGeometry(display, &x, &y, &width, &height));
+    EXPECT_EQ(x, 1024);
+    int status = pressEscapeUntilGone(display, &child);
+    ASSERT_NE(status, -1) << "Escape did not end the shell";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    manager.stop();
+    xrandr("--output DUMMY1 --off --output DUMMY0 --mode 1024x768_60 --pos 0x0 --primary --fb 1024x768");
+}
+
+// Run with modes_xorg_dummy_other60.conf, where the other monitor lists
+// 1024x768 at 60 Hz alone. A manager shows the full-screen window over the
+// primary, then over the other monitor before any mode is listed (no message
+// is pumped, so only the listing itself can notice): the modes listed are
+// those of the monitor that shows the window, and a 100 Hz request changes
+// nothing, as that monitor has nothing better; the primary keeps its 60 Hz.
+TEST_P(TwoMonitors, OtherAt60OnlyTheWindowsMonitorIsListedAndNoneChanges) {
+    PlacingManager manager;
+    ASSERT_TRUE(manager.start(GetParam().primaryX, 0, 1024, 768));
+    manager.moveLater(GetParam().otherX, 0, 1024, 768, 0.5);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "moved before the listing";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_TOPMOST, "moved before the listing",
+                                  "moved before the listing", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    Window xWindow = x11WindowRecord(window)->xWindow;
+    EXPECT_TRUE(waitUntil(5, [&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, xWindow, &attributes) && attributes.x == GetParam().otherX;
+    })) << "the manager did not move the window";
+
+    DEVMODEA mode = blankMode();
+    DWORD count = 0;
+    while (EnumDisplaySettingsA(nullptr, count, &mode)) {
+        EXPECT_EQ(mode.dmDisplayFrequency, 60u) << "a mode of the monitor without the window";
+        ++count;
+    }
+    EXPECT_EQ(count, 1u) << "the other monitor lists one mode";
+    DEVMODEA fast = blankMode();
+    fast.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+    fast.dmPelsWidth = 1024;
+    fast.dmPelsHeight = 768;
+    fast.dmBitsPerPel = 24;
+    fast.dmDisplayFrequency = 100;
+    EXPECT_NE(ChangeDisplaySettingsA(&fast, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, "1024x768_60") << "the primary, without the window, changed";
+    EXPECT_EQ(outputState(display, "DUMMY1").mode, "1024x768_60");
+    ChangeDisplaySettingsA(nullptr, 0);
+    manager.stop();
+    XUnmapWindow(display, xWindow);
+    XSync(display, False);
+    x11TakeMonitor(None);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, TwoMonitors,
                          testing::Values(Layout{"primary_left", "--right-of", 0, 1024},
                                          Layout{"primary_right", "--left-of", 1024, 0}),
@@ -521,6 +610,7 @@ struct NoWatcher {
     const char* name;
     const char* shellLine;  // in front of the program; null for none
     bool removeWatcher;     // run a private copy without its watcher
+    const char* cause;      // what the one line names
 };
 
 void PrintTo(const NoWatcher& reason, std::ostream* out) {
@@ -551,6 +641,7 @@ TEST_P(WithoutWatcher, NoChangeIsMadeAndSigkillLeavesTheDesktop) {
     std::vector<std::string> errors = errorLines(&child);
     ASSERT_EQ(errors.size(), 1u) << "one line says why: " << testing::PrintToString(errors);
     EXPECT_NE(errors[0].find("display-mode-watcher cannot start"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(GetParam().cause), std::string::npos) << errors[0];
     removeCopy(copy);
 }
 
@@ -559,9 +650,47 @@ INSTANTIATE_TEST_SUITE_P(Reasons, WithoutWatcher,
                                                    // Five: the three streams, the X connection and one more.
                                                    "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 5; "
                                                    "exec \"$0\" \"$@\"",
-                                                   false},
-                                         NoWatcher{"not_installed", nullptr, true}),
+                                                   false, "the limit of open files (ulimit -n 5) is reached"},
+                                         NoWatcher{"not_installed", nullptr, true, "display-mode-watcher"}),
                          [](const testing::TestParamInfo<NoWatcher>& info) { return std::string(info.param.name); });
+
+// Six descriptors: the three streams, the X connection and the watcher's
+// socket pair, none above 5. The watcher takes its end where it is, so it
+// starts, the mode goes to 100 Hz and Escape brings the desktop back.
+TEST_F(Desktop, SixDescriptorsAreEnoughForTheWatcher) {
+    ChildOptions options = {};
+    options.shellLine = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 6; exec \"$0\" \"$@\"";
+    options.captureStderr = true;
+    ASSERT_EQ(startShell(&child, options), readyLine(100));
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, "1024x768_100");
+    EXPECT_TRUE(watcherOf(child.pid));
+    int status = pressEscapeUntilGone(display, &child);
+    ASSERT_NE(status, -1) << "Escape did not end the shell";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    EXPECT_TRUE(backAtDesktop());
+    EXPECT_EQ(errorLines(&child), std::vector<std::string>{});
+}
+
+// Four descriptors: the three streams and the X connection, none left for the
+// OpenGL driver. Once the line saying so is written, the display is known
+// unusable: the mode is neither changed nor warned about, and no watcher is
+// even tried (which would add a second line).
+TEST_F(Desktop, ADisplayWhereOpenGlCannotStartKeepsItsModeWithOneLine) {
+    ChildOptions options = {};
+    // Why no leak check: LeakSanitizer needs descriptors of its own at the end.
+    options.shellLine = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; "
+                        "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"; exec \"$0\" \"$@\"";
+    options.captureStderr = true;
+    EXPECT_EQ(startShell(&child, options), "") << "no warning and no window";
+    int status = finishChild(&child, 10);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << std::hex << status;
+    EXPECT_EQ(outputState(display, "DUMMY0").mode, desktopMode);
+    std::vector<std::string> errors = errorLines(&child);
+    ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("OpenGL cannot start on the X server"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("the limit of open files (ulimit -n 4) is reached"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1], "modes_shell_child: createAppWindow failed");
+}
 
 TEST_F(Desktop, AKilledWatcherIsReapedAndReplacedAndSigkillStillRestores) {
     ASSERT_EQ(startShell(&child), readyLine(100));

@@ -136,6 +136,36 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutChange{"off_sigkill", true, "--output DUMMY1 --off", true}),
     [](const testing::TestParamInfo<LayoutChange>& info) { return std::string(info.param.name); });
 
+// The only monitor switched off while the program runs is the user's own
+// act: it stays off, however the program ends, and no line calls it a
+// failure to restore.
+TEST_F(Safety, TheOnlyMonitorSwitchedOffStaysOffWithoutAnError) {
+    for (bool sigkill : {false, true}) {
+        SCOPED_TRACE(sigkill ? "sigkill" : "escape");
+        ChildOptions options = {};
+        options.captureStderr = true;
+        ASSERT_EQ(startShell(&child, options, copy.program.c_str()), readyLine(100));
+        ASSERT_TRUE(xrandr("--output DUMMY0 --off"));
+        XSync(display, False);
+        int status = 0;
+        if (sigkill) {
+            kill(child.pid, SIGKILL);
+            status = finishChild(&child, 10);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << std::hex << status;
+        } else {
+            status = pressEscapeUntilGone(display, &child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+        }
+        EXPECT_TRUE(waitUntil(5, [&] { return !watcherOf(child.pid); }));
+        EXPECT_EQ(outputState(display, "DUMMY0").mode, "") << "the monitor was switched on again";
+        std::vector<std::string> errors = errorLines(&child);
+        EXPECT_TRUE(errors.empty()) << "no false alarm: " << testing::PrintToString(errors);
+        child.pid = 0;
+        ASSERT_TRUE(xrandr("--output DUMMY0 --mode 1024x768_60 --pos 0x0 --primary --fb 1024x768"));
+        ASSERT_TRUE(waitForDesktopMode(display, 5));
+    }
+}
+
 // Cursor positions are the primary's, read from a cached copy every frame; the
 // copy follows RandR's change events as the message pump takes them.
 TEST_F(Safety, CursorPositionsFollowThePrimaryWhenAMonitorIsSwitchedOnLeftOfIt) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The program where no usable display is: DISPLAY unset, a server that refuses
-# the connection (it wants a cookie this client lacks), and a server without
-# GLX. Each run ends with status 1, one line on stderr naming the display and
-# the cause, the server's own refusal at most once (the connection is tried
-# once), and one error line on stdout.
+# the connection (it wants a cookie this client lacks), a server without GLX,
+# an untrusted connection (ssh -X), a screen the server lacks, indirect
+# rendering refused, and the process's own descriptor and memory limits. Each
+# run ends with status 1, one line on stderr naming the display and the cause
+# (and the way out), the server's own refusal at most once, and one error line
+# on stdout.
 #   display_error_test.sh path/to/planet
 set -uo pipefail
 planet=$1
@@ -40,12 +42,15 @@ start_server() {
   server_display=":$number"
 }
 
+# Put before the program by check_failure, e.g. a shell that sets a limit first.
+wrap=()
+
 # Runs the program with the environment given and checks status, stderr and stdout.
 #   check_failure LABEL STDERR_PATTERN ENV...
 check_failure() {
   local label=$1 pattern=$2 status
   shift 2
-  env "$@" "$planet" >"$scratch/out" 2>"$scratch/err"
+  "${wrap[@]}" env "$@" "$planet" >"$scratch/out" 2>"$scratch/err"
   status=$?
   [ "$status" -eq 1 ] || fail "[$label] exit status $status, expected 1"
   grep -Eq "$pattern" "$scratch/err" || fail "[$label] stderr lacks /$pattern/: $(cat "$scratch/err")"
@@ -69,6 +74,50 @@ grep -qi 'authorization required' "$scratch/err" || fail "[authorization refused
 
 start_server no-glx -extension GLX
 check_failure "no GLX" "^Error: the X server \"$server_display\" has no GLX extension" DISPLAY="$server_display"
+
+# A connection the server treats as untrusted, as ssh -X makes it by default
+# (its cookie made with xauth generate ... untrusted): GLX is hidden from it.
+xauth -f "$scratch/keys" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" >/dev/null 2>&1
+start_server untrusting -auth "$scratch/keys" +extension SECURITY -noreset
+xauth -f "$scratch/keys" list | awk '{print $3}' >"$scratch/key"
+xauth -f "$scratch/trusted" add "$server_display" . "$(cat "$scratch/key")" >/dev/null 2>&1
+XAUTHORITY="$scratch/trusted" xauth -f "$scratch/untrusted" generate "$server_display" . untrusted >/dev/null 2>&1 ||
+  fail "[untrusted] xauth could not make an untrusted cookie"
+check_failure "untrusted" \
+  "^Error: the X server \"$server_display\" hides GLX from this client, as it does for an untrusted connection \(ssh -X\): use trusted forwarding \(ssh -Y" \
+  DISPLAY="$server_display" XAUTHORITY="$scratch/untrusted"
+# The same server trusts its own cookie: no such line then (the program runs).
+grep -q "Extension.*SECURITY\|SECURITY" <(XAUTHORITY="$scratch/trusted" DISPLAY="$server_display" xdpyinfo) ||
+  fail "[untrusted] the trusted connection does not see the SECURITY extension"
+
+# A screen the server does not have.
+start_server one-screen
+check_failure "no screen 5" \
+  "^Error: cannot open the X display \"$server_display.5\": the server has no screen 5 \(it has 1; screen 0 is \"$server_display.0\"\)" \
+  DISPLAY="$server_display.5"
+
+# Indirect rendering asked for where the server refuses it (Xvfb's default).
+check_failure "indirect refused" \
+  "^Error: the X server \"$server_display\" refuses indirect OpenGL contexts, which LIBGL_ALWAYS_INDIRECT asks for: unset LIBGL_ALWAYS_INDIRECT$" \
+  DISPLAY="$server_display" LIBGL_ALWAYS_INDIRECT=1
+
+# The process's own limits: too few descriptors for the OpenGL driver, too
+# little address space for it to load. Each only where the program starts at
+# all under the limit (a sanitizer's run-time needs far more address space).
+for limit in "-n 4" "-v 150000"; do
+  if ! bash -c "ulimit $limit && exec \"\$0\" --version" "$planet" >/dev/null 2>&1; then
+    echo "display_error_test: [ulimit $limit] skipped: the program does not start under it at all"
+    continue
+  fi
+  case $limit in
+    -n*) cause="the limit of open files \\(ulimit $limit\\) is reached: raise it" ;;
+    -v*) cause="the memory limit \\(ulimit $limit\\) is too small for OpenGL: raise it" ;;
+  esac
+  wrap=(bash -c "ulimit $limit && exec \"\$@\"" limit)
+  check_failure "ulimit $limit" "^Error: OpenGL cannot start on the X server \"$server_display\": $cause$" \
+    DISPLAY="$server_display"
+  wrap=()
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

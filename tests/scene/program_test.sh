@@ -69,8 +69,17 @@ licence_copyright=$(grep -m1 '^Copyright (c) ' "$(dirname "$0")/../../LICENSE" |
   fail "[--version] line 2 is not LICENSE's copyright line '$licence_copyright': $(sed -n 2p "$scratch/out")"
 grep -qx "License: MIT <https://opensource.org/licenses/MIT>" "$scratch/out" || fail "[--version] no licence line"
 grep -qx "There is NO WARRANTY, to the extent permitted by law." "$scratch/out" || fail "[--version] no warranty line"
-# Output that cannot be written is a failure, not a silent success.
-DISPLAY=:4242 "$planet" --help >/dev/full 2>/dev/null && fail "[--help >/dev/full] exit status 0"
+# Output that cannot be written is a failure, not a silent success: status 1
+# and one line on stderr naming what could not be written and why.
+for request in "--help:help text" "--version:version"; do
+  option=${request%%:*}
+  DISPLAY=:4242 "$planet" "$option" >/dev/full 2>"$scratch/err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "[$option >/dev/full] exit status $status, expected 1"
+  [ "$(wc -l <"$scratch/err")" -eq 1 ] &&
+    grep -q "^Error: could not write the ${request#*:} to standard output (No space left on device)$" "$scratch/err" ||
+    fail "[$option >/dev/full] not the one line: $(cat "$scratch/err")"
+done
 
 # No display: one clear line, a non-zero status.
 DISPLAY=:4242 "$planet" >"$scratch/out" 2>"$scratch/err"

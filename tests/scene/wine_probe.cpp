@@ -2,6 +2,9 @@
 //   wine_probe modes   prints the primary display's modes in the order Windows
 //                      (or Wine) lists them, one "WIDTHxHEIGHTxBITS@RATE" a line,
 //                      then the current mode as "current WIDTHxHEIGHTxBITS@RATE"
+//   wine_probe monitors  prints each monitor as "monitor X,Y WxH" (with
+//                      " primary" for the primary one) in screen coordinates,
+//                      then "cursor X,Y", where GetCursorPos puts the pointer
 //   wine_probe close   sends the close request (WM_CLOSE) to the window "test"
 //   wine_probe box SECONDS [CAPTION]
 //                      waits up to SECONDS for a message box (a dialog whose
@@ -149,10 +152,39 @@ int reportFatal(const char* text, bool fullScreen) {
 }  // namespace
 
 // Runs the one command given on the command line.
+// Prints one monitor of EnumDisplayMonitors.
+BOOL CALLBACK printMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+    MONITORINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info)) {
+        const RECT& r = info.rcMonitor;
+        std::printf("monitor %ld,%ld %ldx%ld%s\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                    (info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : "");
+    }
+    return TRUE;
+}
+
+// Lists the monitors and the pointer's place as the program would read them.
+int listMonitors() {
+    if (!EnumDisplayMonitors(nullptr, nullptr, printMonitor, 0)) {
+        return 1;
+    }
+    POINT cursor = {0, 0};
+    if (!GetCursorPos(&cursor)) {
+        std::printf("cursor unknown\n");
+        return 1;
+    }
+    std::printf("cursor %ld,%ld\n", cursor.x, cursor.y);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     int status = 2;
     if (argc == 2 && std::strcmp(argv[1], "modes") == 0) {
         status = listModes();
+    } else if (argc == 2 && std::strcmp(argv[1], "monitors") == 0) {
+        status = listMonitors();
     } else if (argc == 2 && std::strcmp(argv[1], "close") == 0) {
         status = closeTestWindow();
     } else if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "box") == 0) {
@@ -167,7 +199,7 @@ int main(int argc, char** argv) {
     } else if (argc == 3 && std::strcmp(argv[1], "fatal-fullscreen") == 0) {
         status = reportFatal(argv[2], true);
     } else {
-        std::fprintf(stderr, "usage: wine_probe modes | close | box SECONDS [CAPTION] | box-open SECONDS | fatal TEXT | fatal-fullscreen TEXT\n");
+        std::fprintf(stderr, "usage: wine_probe modes | monitors | close | box SECONDS [CAPTION] | box-open SECONDS | fatal TEXT | fatal-fullscreen TEXT\n");
     }
     std::fflush(stdout);
     return status;

@@ -4,7 +4,9 @@
 # The server picks a free display number itself (-displayfd), so several of
 # these can run at once; DISPLAY is exported for the command, and the server is
 # stopped afterwards whatever the command did. XVFB_SCREEN, when set, is the
-# screen's WxHxDEPTH (1024x768x24 unless given), e.g. room for nested outputs.
+# screen's WxHxDEPTH (1024x768x24 unless given), e.g. room for nested outputs;
+# XVFB_ARGS, when set, are more server options after ours (e.g. -extension
+# RANDR for a server without RandR: a later option wins).
 set -u
 
 if [ $# -eq 0 ]; then
@@ -33,7 +35,7 @@ mkfifo "$workdir/displayfd"
 # program started just then can find its one connection attempt refused; a
 # desktop's server always has clients, so it never does that under users.
 Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" +extension GLX +extension RANDR -nolisten tcp -noreset \
-  3>"$workdir/displayfd" >"$workdir/xvfb.log" 2>&1 &
+  ${XVFB_ARGS:-} 3>"$workdir/displayfd" >"$workdir/xvfb.log" 2>&1 &
 server=$!
 
 # Xvfb writes the display number once it accepts connections; a server that

@@ -273,6 +273,11 @@ bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const
             lit.push_back(now);
         }
     }
+    if (lit.empty()) {
+        // Every monitor was switched off since (the user's own act, kept as
+        // the other switches are): no mode of ours is shown, nothing to put back.
+        return true;
+    }
     bool sameLayout = static_cast<int>(lit.size()) == desktop.count;
     for (const CrtcConfig& now : lit) {
         sameLayout = sameLayout && desktopCrtc(desktop, now.crtc) != nullptr;

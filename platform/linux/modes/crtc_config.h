@@ -82,6 +82,7 @@ bool desktopConfigFromInfos(const XRRScreenResources* resources, const XRRCrtcIn
 // the desktop: every CRTC that differs, and the desktop's screen size. With a
 // monitor switched on or off since: the desktop's CRTCs that are still lit get
 // their mode and rotation back where they are now, the others stay, and the
-// screen fits them all. X protocol errors are the caller's to trap. False when
+// screen fits them all; with every monitor switched off, nothing is put back.
+// X protocol errors are the caller's to trap. False when
 // the server refused a request.
 bool restoreDesktopConfig(Display* display, XRRScreenResources* resources, const DesktopConfig& desktop);

@@ -2,9 +2,23 @@
 // Implements: EnumDisplaySettingsA, ChangeDisplaySettingsA.
 // Leaves out: named devices (only the primary monitor of x11_monitors.h is
 // listed and changed; every other output keeps its mode and place), depths
-// other than the default visual's, rotated sizes (a mode reports its own
-// unrotated size), panning, and permanent changes (every change, whatever its
-// flags, is temporary).
+// other than the default visual's, panning, and permanent changes (every
+// change, whatever its flags, is temporary).
+//
+// Sizes are as the monitor shows them: on a CRTC turned by 90 or 270 degrees
+// (a portrait monitor) a mode's width and height are swapped, and a change
+// keeps the CRTC's rotation.
+//
+// A screen whose monitors cannot be read (a server without RandR 1.3, such as
+// Xnest or Xvfb -extension RANDR, or one with no lit output) has one mode, the
+// screen itself: its size, the default visual's depth and a rate of 60 Hz,
+// since nothing says better. It is listed, tested and "set" without any
+// change; every other mode is refused. No RandR request goes to a server
+// without RandR 1.3 (Xlib would print "extension missing" for each).
+//
+// Once OpenGL is known not to start on the display (x11OpenGlRefused: its
+// one line is written), the mode shown is the only one listed and accepted:
+// a program about to fail neither changes the mode nor warns about it.
 //
 // Modes are numbered as a Windows driver lists them: ascending by width,
 // height, rate, then progressive before interlaced (the depth is the same for
@@ -41,6 +55,7 @@
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_error_trap.h"
 #include "platform/linux/x11_monitors.h"
+#include "platform/linux/x11_window_records.h"
 #include "platform/linux/win32_api.h"
 
 namespace {
@@ -59,6 +74,7 @@ struct OutputView {
     RROutput id;
     RROutput primarySet;  // the server's primary output when read (None where none is set)
     XRRCrtcInfo* crtc;    // the output's CRTC when read
+    bool sideways;        // the CRTC is turned by 90 or 270 degrees: widths and heights swap
     std::vector<RRMode> listed;
     bool screenRead;                  // the four below are filled
     // Per CRTC of resources, null for the output's own and unreadable ones.
@@ -109,6 +125,47 @@ void closeOutput(OutputView* view) {
         view->resources = nullptr;
     }
     view->id = None;
+    view->sideways = false;
+}
+
+// The rate given to the one mode of a screen without readable monitors.
+constexpr DWORD kScreenModeRate = 60;
+
+// The width and height a mode shows on the view's CRTC.
+DWORD shownWidth(const XRRModeInfo& mode, bool sideways) {
+    return sideways ? mode.height : mode.width;
+}
+DWORD shownHeight(const XRRModeInfo& mode, bool sideways) {
+    return sideways ? mode.width : mode.height;
+}
+
+// Fills a record with the screen's one mode (see the top of the file).
+void fillScreenMode(Display* display, DEVMODEA* devMode) {
+    int screen = DefaultScreen(display);
+    std::memset(devMode->dmDeviceName, 0, sizeof devMode->dmDeviceName);
+    devMode->dmDriverExtra = 0;
+    devMode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY | DM_DISPLAYFLAGS;
+    devMode->dmBitsPerPel = static_cast<DWORD>(DefaultDepth(display, screen));
+    devMode->dmPelsWidth = static_cast<DWORD>(DisplayWidth(display, screen));
+    devMode->dmPelsHeight = static_cast<DWORD>(DisplayHeight(display, screen));
+    devMode->dmDisplayFlags = 0;
+    devMode->dmDisplayFrequency = kScreenModeRate;
+    devMode->dmReserved1 = 0;
+    devMode->dmReserved2 = 0;
+}
+
+// True when the record asks for nothing but the screen's one mode (a rate of
+// 0 or 1 is the default rate).
+bool isScreenMode(Display* display, const DEVMODEA& devMode) {
+    DEVMODEA screen = {};
+    fillScreenMode(display, &screen);
+    DWORD fields = devMode.dmFields;
+    DWORD rate = (fields & DM_DISPLAYFREQUENCY) ? devMode.dmDisplayFrequency : 0;
+    return (!(fields & DM_PELSWIDTH) || devMode.dmPelsWidth == screen.dmPelsWidth) &&
+           (!(fields & DM_PELSHEIGHT) || devMode.dmPelsHeight == screen.dmPelsHeight) &&
+           (!(fields & DM_BITSPERPEL) || devMode.dmBitsPerPel == screen.dmBitsPerPel) &&
+           (rate <= 1 || rate == kScreenModeRate) &&
+           (!(fields & DM_DISPLAYFLAGS) || !(devMode.dmDisplayFlags & DM_INTERLACED));
 }
 
 // The screen-wide record of a mode id, or null.
@@ -138,13 +195,13 @@ DWORD wholeHertz(const XRRModeInfo& mode) {
     return static_cast<DWORD>(std::floor(static_cast<double>(mode.dotClock) / (mode.hTotal * lines) + 0.5));
 }
 
-// The order of the numbered list: width, height, rate, then progressive first.
-bool listedBefore(const XRRModeInfo& a, const XRRModeInfo& b) {
-    if (a.width != b.width) {
-        return a.width < b.width;
+// The order of the numbered list: shown width, height, rate, then progressive first.
+bool listedBefore(const XRRModeInfo& a, const XRRModeInfo& b, bool sideways) {
+    if (shownWidth(a, sideways) != shownWidth(b, sideways)) {
+        return shownWidth(a, sideways) < shownWidth(b, sideways);
     }
-    if (a.height != b.height) {
-        return a.height < b.height;
+    if (shownHeight(a, sideways) != shownHeight(b, sideways)) {
+        return shownHeight(a, sideways) < shownHeight(b, sideways);
     }
     DWORD rateA = wholeHertz(a), rateB = wholeHertz(b);
     if (rateA != rateB) {
@@ -162,10 +219,12 @@ void listModes(OutputView* view) {
         }
     }
     // Why stable: among duplicates the first in XRandR's order (the preferred one) stays.
-    std::stable_sort(infos.begin(), infos.end(),
-                     [](const XRRModeInfo* a, const XRRModeInfo* b) { return listedBefore(*a, *b); });
+    bool sideways = view->sideways;
+    std::stable_sort(infos.begin(), infos.end(), [sideways](const XRRModeInfo* a, const XRRModeInfo* b) {
+        return listedBefore(*a, *b, sideways);
+    });
     for (size_t i = 0; i < infos.size(); ++i) {
-        if (i == 0 || listedBefore(*infos[i - 1], *infos[i])) {
+        if (i == 0 || listedBefore(*infos[i - 1], *infos[i], sideways)) {
             view->listed.push_back(infos[i]->id);
         }
     }
@@ -175,6 +234,9 @@ void listModes(OutputView* view) {
 // screen's resources; false without RandR 1.3 or without a lit output.
 bool openOutput(Display* display, OutputView* view) {
     closeOutput(view);
+    if (!x11HasRandr13(display)) {
+        return false;
+    }
     view->resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     X11Monitor primary = {};
     // The monitor's read fetches the output and CRTC the view needs: kept, not asked again.
@@ -187,21 +249,23 @@ bool openOutput(Display* display, OutputView* view) {
         return false;
     }
     view->id = primary.output;
+    view->sideways = (view->crtc->rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
     view->primarySet = reads.primaryRead ? reads.primarySet : XRRGetOutputPrimary(display, DefaultRootWindow(display));
     listModes(view);
     return true;
 }
 
-// Fills the display fields of a record from a mode.
-void fillDevMode(Display* display, const XRROutputInfo* output, const XRRModeInfo& mode, DEVMODEA* devMode) {
+// Fills the display fields of a record from a mode as the view's CRTC shows it.
+void fillDevMode(Display* display, const OutputView& view, const XRRModeInfo& mode, DEVMODEA* devMode) {
+    const XRROutputInfo* output = view.output;
     std::memset(devMode->dmDeviceName, 0, sizeof devMode->dmDeviceName);
     std::snprintf(reinterpret_cast<char*>(devMode->dmDeviceName), sizeof devMode->dmDeviceName, "%s",
                   output->name ? output->name : "");
     devMode->dmDriverExtra = 0;
     devMode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY | DM_DISPLAYFLAGS;
     devMode->dmBitsPerPel = static_cast<DWORD>(DefaultDepth(display, DefaultScreen(display)));
-    devMode->dmPelsWidth = mode.width;
-    devMode->dmPelsHeight = mode.height;
+    devMode->dmPelsWidth = shownWidth(mode, view.sideways);
+    devMode->dmPelsHeight = shownHeight(mode, view.sideways);
     devMode->dmDisplayFlags = (mode.modeFlags & RR_Interlace) ? DM_INTERLACED : 0;
     devMode->dmDisplayFrequency = wholeHertz(mode);
     devMode->dmReserved1 = static_cast<DWORD>(mode.id);
@@ -291,8 +355,8 @@ bool desktopOfView(const OutputView& view, DesktopConfig* desktop) {
 
 // True when a mode has every value the record asks for. A rate of 0 or 1
 // means "the default rate", as on Windows.
-bool modeMatches(const XRRModeInfo& mode, const DEVMODEA& devMode, DWORD width, DWORD height) {
-    if (mode.width != width || mode.height != height) {
+bool modeMatches(const XRRModeInfo& mode, bool sideways, const DEVMODEA& devMode, DWORD width, DWORD height) {
+    if (shownWidth(mode, sideways) != width || shownHeight(mode, sideways) != height) {
         return false;
     }
     DWORD rate = (devMode.dmFields & DM_DISPLAYFREQUENCY) ? devMode.dmDisplayFrequency : 0;
@@ -319,14 +383,17 @@ RRMode findRequestedMode(Display* display, const OutputView& view, const DEVMODE
     }
     RRMode current = currentModeId(view);
     const XRRModeInfo* currentInfo = findModeInfo(view.resources, current);
-    DWORD width = (devMode.dmFields & DM_PELSWIDTH) ? devMode.dmPelsWidth : (currentInfo ? currentInfo->width : 0);
-    DWORD height = (devMode.dmFields & DM_PELSHEIGHT) ? devMode.dmPelsHeight : (currentInfo ? currentInfo->height : 0);
+    bool sideways = view.sideways;
+    DWORD width = (devMode.dmFields & DM_PELSWIDTH) ? devMode.dmPelsWidth
+                                                     : (currentInfo ? shownWidth(*currentInfo, sideways) : 0);
+    DWORD height = (devMode.dmFields & DM_PELSHEIGHT) ? devMode.dmPelsHeight
+                                                       : (currentInfo ? shownHeight(*currentInfo, sideways) : 0);
 
     RRMode firstFit = None, preferredFit = None;
     for (int i = 0; i < view.output->nmode; ++i) {
         RRMode id = view.output->modes[i];
         const XRRModeInfo* info = findModeInfo(view.resources, id);
-        if (!info || !modeMatches(*info, devMode, width, height)) {
+        if (!info || !modeMatches(*info, sideways, devMode, width, height)) {
             continue;
         }
         if (devMode.dmReserved2 == kModeIdTag && devMode.dmReserved1 == static_cast<DWORD>(id)) {
@@ -341,7 +408,7 @@ RRMode findRequestedMode(Display* display, const OutputView& view, const DEVMODE
     }
     DWORD rate = (devMode.dmFields & DM_DISPLAYFREQUENCY) ? devMode.dmDisplayFrequency : 0;
     if (rate <= 1) {
-        if (currentInfo && modeMatches(*currentInfo, devMode, width, height)) {
+        if (currentInfo && modeMatches(*currentInfo, sideways, devMode, width, height)) {
             for (int i = 0; i < view.output->nmode; ++i) {
                 if (view.output->modes[i] == current) {
                     return current;
@@ -363,9 +430,9 @@ bool buildTarget(const OutputView& view, RRMode mode, CrtcConfig* target) {
         return false;
     }
     target->mode = mode;
-    bool sideways = (target->rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
-    int width = target->x + static_cast<int>(sideways ? info->height : info->width);
-    int height = target->y + static_cast<int>(sideways ? info->width : info->height);
+    // The rotation stays the CRTC's, so the mode takes the shown size.
+    int width = target->x + static_cast<int>(shownWidth(*info, view.sideways));
+    int height = target->y + static_cast<int>(shownHeight(*info, view.sideways));
     for (int i = 0; i < view.resources->ncrtc; ++i) {
         const XRRCrtcInfo* other = view.others[i];
         if (other && other->mode != None) {
@@ -463,15 +530,24 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     bool settings = modeNum == ENUM_CURRENT_SETTINGS || modeNum == ENUM_REGISTRY_SETTINGS;
     OutputView current = {};
     OutputView& view = settings ? current : modeListing.view;
-    bool listingValid = modeListing.view.resources && modeListing.display == display;
+    // The monitor whose modes count is the one that shows the window.
+    bool moved = (settings || modeNum == 0) && x11FollowFullScreenWindow();
+    bool listingValid = modeListing.view.resources && modeListing.display == display && !moved;
     if ((settings || modeNum == 0 || !listingValid) && !openOutput(display, &view)) {
+        // No monitor to read: the screen's one mode.
+        if (settings || modeNum == 0) {
+            fillScreenMode(display, devMode);
+            return TRUE;
+        }
         return FALSE;
     }
     if (!settings) {
         modeListing.display = display;
     }
     RRMode id = None;
-    if (settings) {
+    if (!settings && x11OpenGlRefused()) {
+        id = modeNum == 0 ? currentModeId(view) : None;
+    } else if (settings) {
         id = currentModeId(view);
         if (modeNum == ENUM_REGISTRY_SETTINGS && modeSafetyNet.phase != ModePhase::untouched) {
             id = modeSafetyNet.desktop.crtcs[0].mode;
@@ -481,7 +557,7 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* devMode) {
     }
     const XRRModeInfo* info = id ? findModeInfo(view.resources, id) : nullptr;
     if (info) {
-        fillDevMode(display, view.output, *info, devMode);
+        fillDevMode(display, view, *info, devMode);
     }
     closeOutput(&current);
     return info ? TRUE : FALSE;
@@ -503,10 +579,13 @@ LONG ChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags) {
         return DISP_CHANGE_FAILED;
     }
     OutputView fresh = {};
-    bool useListing = fromListing(display, *devMode) && viewStillCurrent(display, modeListing.view);
+    // A window the manager has moved over another monitor since the listing takes that monitor.
+    bool moved = x11FollowFullScreenWindow();
+    bool useListing = !moved && fromListing(display, *devMode) && viewStillCurrent(display, modeListing.view);
     OutputView& view = useListing ? modeListing.view : fresh;
     if (!useListing && !openOutput(display, &view)) {
-        return DISP_CHANGE_FAILED;
+        // No monitor to read: the screen's one mode is what is shown; nothing changes.
+        return isScreenMode(display, *devMode) ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_BADMODE;
     }
     // Why again: the screen can be resized without setting a CRTC.
     if (useListing && view.screenRead && !readScreenExtent(display, &view.screen)) {
@@ -514,6 +593,9 @@ LONG ChangeDisplaySettingsA(DEVMODEA* devMode, DWORD flags) {
     }
     RRMode mode = findRequestedMode(display, view, *devMode);
     LONG result = DISP_CHANGE_BADMODE;
+    if (mode != None && x11OpenGlRefused() && mode != currentModeId(view)) {
+        mode = None;  // only the mode shown, which needs no change
+    }
     if (mode != None) {
         result = (flags & CDS_TEST) ? testMode(display, &view, mode) : setMode(display, &view, mode);
     }

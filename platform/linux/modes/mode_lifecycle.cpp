@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,17 @@ void describeEnd(int status, char* why, size_t size) {
         std::snprintf(why, size, "it was ended at start by signal %d", WTERMSIG(status));
     } else {
         std::snprintf(why, size, "it ended at start");
+    }
+}
+
+// Why no descriptor could be had: the open-files limit when it is that.
+void describeNoDescriptor(int error, char* why, size_t size) {
+    rlimit limit = {};
+    if (error == EMFILE && getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        std::snprintf(why, size, "no descriptor free: the limit of open files (ulimit -n %llu) is reached: raise it",
+                      static_cast<unsigned long long>(limit.rlim_cur));
+    } else {
+        std::snprintf(why, size, "no descriptor: %s", std::strerror(error));
     }
 }
 
@@ -141,17 +153,27 @@ bool spawnWatcher(Display* display, char* why, size_t size) {
     std::snprintf(parent, sizeof parent, "%ld", static_cast<long>(getpid()));
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        std::snprintf(why, size, "no socket: %s", std::strerror(errno));
+        int error = errno;
+        if (error == EMFILE) {
+            describeNoDescriptor(error, why, size);
+        } else {
+            std::snprintf(why, size, "no socket: %s", std::strerror(error));
+        }
         return false;
     }
-    // Why above the watcher's number: a dup2 onto the same number would keep close-on-exec.
-    int childEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, kWatcherSocketFd + 7);
-    int dupError = errno;
-    close(ends[1]);
-    if (childEnd < 0) {
-        close(ends[0]);
-        std::snprintf(why, size, "no descriptor: %s", std::strerror(dupError));
-        return false;
+    // Why never the watcher's number: a dup2 onto the same number would keep
+    // close-on-exec. Any other is dup2'd in the child, so it stays where it
+    // is; only on that number is it moved, to the lowest free one above.
+    int childEnd = ends[1];
+    if (childEnd == kWatcherSocketFd) {
+        childEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, kWatcherSocketFd + 1);
+        int dupError = errno;
+        close(ends[1]);
+        if (childEnd < 0) {
+            close(ends[0]);
+            describeNoDescriptor(dupError, why, size);
+            return false;
+        }
     }
 
     posix_spawn_file_actions_t actions;
@@ -192,6 +214,11 @@ bool spawnWatcher(Display* display, char* why, size_t size) {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(childEnd);
+    if (error == EMFILE) {
+        close(ends[0]);
+        describeNoDescriptor(error, why, size);
+        return false;
+    }
     if (error != 0) {
         close(ends[0]);
         std::snprintf(why, size, "%.300s: %s", path, std::strerror(error));

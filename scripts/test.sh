@@ -32,7 +32,12 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run test
 cmake -S . -B "$build" "${extra[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# intercept_tls_get_addr=0: up to GCC 13 the sanitizer run-time's __tls_get_addr
+# interceptor takes a dynamic TLS block that happens to start 16 bytes past a
+# page boundary (Mesa's, now and then) for an old glibc's header and reads two
+# words before it as an address and a length; the leak check's tracer then dies
+# with "Tracer caught signal 11" at exit, a failure by chance with no leak.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 # ctest run in the folder, not with --test-dir: CMake 3.18 is enough.

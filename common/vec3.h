@@ -1,5 +1,7 @@
 #pragma once
 
+// Vec3, the one small vector type every part of the program shares.
+
 // Three consecutive single-precision floats: positions, normals, directions, axes.
 struct Vec3 {
     float x, y, z;

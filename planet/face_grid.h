@@ -1,5 +1,9 @@
 #pragma once
 
+// The point-by-point face sampler: the process's one face grid, the axes and order of the
+// cube's six faces, the relief radius above a direction, and buildFaceGrid, which fills the
+// grid through the selected lane path.
+
 #include "planet/face_layout.h"
 
 // The one face grid of the process, overwritten by every buildFaceGrid.

@@ -1,5 +1,7 @@
 #pragma once
 
+// buildFaceGridLanes, the face sampler that runs a vector lane path's row kernels.
+
 #include "planet/face_layout.h"
 #include "planet/lane_kernels.h"
 

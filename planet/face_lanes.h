@@ -1,10 +1,10 @@
 #pragma once
 
 // The row kernels of the lane path (lane_kernels.h), written once against a lane type L
-// (lanes_sse41.h, lanes_avx2.h, lanes_neon.h): positions from sample points, Newell quad
-// normals and vertex normals. Each lane computes exactly the scalar sampler's operations
-// for its element, in its order. Include after the lane type's header and cell_cache_lanes.h, in
-// the file compiled for the lane type's instructions.
+// (lanes_sse41.h, lanes_avx2.h, lanes_avx512.h, lanes_neon.h): positions from sample points,
+// Newell quad normals and vertex normals. Each lane computes exactly the scalar sampler's
+// operations for its element, in its order. Include after the lane type's header and
+// cell_cache_lanes.h, in the file compiled for the lane type's instructions.
 
 #include "planet/lane_kernels.h"
 #include "planet/face_layout.h"

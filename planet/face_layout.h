@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/vec3.h"
-
 // The shape of a face's grids and the way a face lies in space: what the point-by-point
 // sampler (face_grid.h) and the lane path (face_grid_lanes.h) both build on.
+
+#include "common/vec3.h"
 
 // Vertices along each side of a face, and the sample grid with its border ring.
 constexpr int faceVertexCount = 201;

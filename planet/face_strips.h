@@ -1,5 +1,8 @@
 #pragma once
 
+// Packing a face into triangle strips: the interleaved vertex record, the six faces' GL
+// buffer names and counts, the restart index, the closed-form counts and the packer.
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The row kernels of the vector lane paths: the lane-padded row layout, the table of one
+// path's kernels, the built-in paths' tables, and noise through a chosen path.
+
 #include "planet/lane_path.h"
 #include "planet/face_layout.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The lane paths: which this build holds, their names and widths, whether this CPU runs
+// each (with what it lacks where it does not), and the process's one selection.
+
 #include <cstdint>
 
 // Which lane paths this build holds, unless configured with -DPLANET_SIMD=OFF: SSE4.1, AVX2

@@ -1,10 +1,10 @@
 #pragma once
 
 // valueNoise3 with smoothLerp for a vector of points at once, written once against a lane
-// type L (lanes_sse41.h, lanes_avx2.h, lanes_neon.h). Every lane computes exactly the
-// operations of the scalar valueNoise3, in its order. Nothing here goes through a cache,
-// since a cache never changes a result (cell_cache_lanes.h adds one for the face sampler).
-// Include after the lane type's header, in the file compiled for its instructions.
+// type L (lanes_sse41.h, lanes_avx2.h, lanes_avx512.h, lanes_neon.h). Every lane computes
+// exactly the operations of the scalar valueNoise3, in its order. Nothing here goes through
+// a cache, since a cache never changes a result (cell_cache_lanes.h adds one for the face
+// sampler). Include after the lane type's header, in the file compiled for its instructions.
 
 #include <cstdint>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The planet's lattice value noise: the corner hashes and values, the interpolator, the
+// one-cell noise cache and valueNoise3.
+
 #include <cstdint>
 
 #include "common/vec3.h"

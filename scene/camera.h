@@ -1,5 +1,8 @@
 #pragma once
 
+// The free camera and the keyboard: the camera record, the key table, the movement
+// constants, the lit/unlit switch, the scene's key handler and the per-frame camera update.
+
 #include <cstdint>
 
 #include "common/vec3.h"

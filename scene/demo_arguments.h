@@ -1,5 +1,8 @@
 #pragma once
 
+// The demo's command line: what it asks for, the two optional arguments, the decimal reader
+// that reads them as atol does, and the help and version texts.
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The demo's driver: the strip width it runs with and runDemo, the whole program from the
+// command line to the last teardown.
+
 #include <cstdint>
 
 // Quads per strip of the planet's faces; 12 unless argument 1 says otherwise.

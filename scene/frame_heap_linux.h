@@ -1,5 +1,8 @@
 #pragma once
 
+// keepFrameScratchMapped, the heap settings that keep the renderer's per-frame scratch
+// memory mapped (Linux, glibc).
+
 #include <malloc.h>
 
 // Keeps the memory the renderer frees every frame in the process (Linux, glibc).

@@ -1,5 +1,8 @@
 #pragma once
 
+// View-frustum culling: the plane and frustum records, the current frame's planes, and the
+// functions that build them and test a bounding sphere against them.
+
 #include "common/vec3.h"
 
 // A plane a·x + b·y + c·z + d = 0; the inner side is where the expression is >= 0.

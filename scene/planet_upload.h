@@ -1,5 +1,7 @@
 #pragma once
 
+// The planet's GL buffers: building and uploading the six faces, and deleting the buffers.
+
 #include <cstdint>
 
 // Builds the six faces one after the other and uploads each into its vertex

@@ -1,5 +1,8 @@
 #pragma once
 
+// One frame of the scene: the three planet copies and their circling light, the glyph lists'
+// base, the projection helpers, and the functions that draw the planet and a whole frame.
+
 #include <cstdint>
 
 #include "common/vec3.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// restartEnabled, the one primitive-restart switch the strip builder and the renderer read.
+
 #include "platform/win32.h"
 
 // The primitive-restart switch: it is GLEW's availability flag for

@@ -1,5 +1,8 @@
 #pragma once
 
+// The scene's one-time setup and teardown: the light and material, the camera's start, and
+// the glyph display lists of the frame line.
+
 // Enables the one light and sets the fixed light and material colours.
 void setupLighting();
 

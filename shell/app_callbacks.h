@@ -1,10 +1,12 @@
 #pragma once
 
+// The two callback types through which the shell drives the program (the key handler and
+// the frame handler) and the record that holds a pair of them.
+
 #include <cstdint>
 
 #include "platform/win32.h"
 
-// The two callbacks through which the shell drives the program.
 // A KeyHandler sees every message of the window; its result is the window
 // procedure's. A FrameHandler runs whenever the message queue is empty.
 typedef int32_t (*KeyHandler)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

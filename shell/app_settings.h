@@ -1,5 +1,9 @@
 #pragma once
 
+// The shell's two process-wide records: the settings that shape the window, the display
+// mode and the pixel format (appSettings), and the handles and values kept while the
+// program runs (shellState).
+
 #include <cstdint>
 
 #include "platform/win32.h"

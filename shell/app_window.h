@@ -1,5 +1,8 @@
 #pragma once
 
+// Opening and closing the program's one window: its class, display mode, pixel format,
+// rendering context, extensions and swap interval, and their release in reverse.
+
 // Opens the window with its class, display mode, pixel format, rendering
 // context, extensions and swap interval. Returns 1 on success, 0 on failure.
 int createAppWindow(const char* title, int iconId);

@@ -1,5 +1,8 @@
 #pragma once
 
+// The full-screen display mode: choosing it from the requested size, depth and rate, and
+// switching the display to it.
+
 #include <cstdint>
 
 #include "platform/win32.h"

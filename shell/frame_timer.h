@@ -1,5 +1,8 @@
 #pragma once
 
+// The frame timer: the last frame's duration for motion and the frame rate the frame line
+// shows, with the one record that holds them.
+
 #include <cstdint>
 
 // Frame time for motion and a frame rate averaged over windows of >= 0.25 s.

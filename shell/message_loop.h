@@ -1,5 +1,8 @@
 #pragma once
 
+// The message side of the shell: the application window's procedure, the loop that runs
+// messages and frames until the quit message, the installed handlers and their defaults.
+
 #include "platform/win32.h"
 #include "shell/app_callbacks.h"
 

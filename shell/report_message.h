@@ -1,5 +1,8 @@
 #pragma once
 
+// Reports to the user: the severities and the one function that writes a report's line
+// (and, for a fatal one, shows it and ends the process).
+
 // Severity of a report; the value indexes the table of line prefixes.
 enum Severity {
     Fatal = 0,

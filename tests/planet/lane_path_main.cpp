@@ -1,7 +1,8 @@
 // Test main of the planet tests: PLANET_SIMD=scalar, sse4.1, avx2, avx512 or neon makes every face of the
-// run come from that lane path, so CTest runs the whole suite once per path (the program
-// itself reads no environment variable; this is the test's own switch). A path this CPU
-// cannot run ends the process with status 77, which CTest reports as skipped.
+// run come from that lane path (the program itself reads no environment variable; this is the
+// test's own switch). CTest runs the face-grid suites once per path this way and every other test
+// once (tests/planet/CMakeLists.txt says which and why). A path this CPU cannot run ends the process
+// with status 77, which CTest reports as skipped.
 #include <gtest/gtest.h>
 
 #include <cstdio>

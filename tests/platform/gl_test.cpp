@@ -1,9 +1,15 @@
 // Pixel formats, GLX contexts, GLEW, font lists and swap control on Xvfb with
-// Mesa's software renderer.
+// Mesa's software renderer; swap control also on faked servers that offer it
+// one way, the other, or not at all.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <dlfcn.h>
 
 #include "tests/platform/gl_test_window.h"
 #include "tests/platform/platform_test_support.h"
@@ -408,25 +414,176 @@ TEST(FontTest, GlyphListsMatchTheXServersGlyphs) {
     glDeleteLists(reference, 256);
 }
 
-TEST(SwapControlTest, XvfbHasNoSwapControlAndAskingIsHarmless) {
+// On the test's own server, whatever it lists: swap control is offered exactly when the
+// screen's own list names it, and asking never fails differently from what that promises.
+TEST(SwapControlTest, OnThisServerItFollowsTheScreensList) {
     GlWindow gl;
     ASSERT_TRUE(gl.open(16, 16, makeRequest(24, 0, 16, 0, 0, PFD_DOUBLEBUFFER)));
     glewInit();
     const char* extensions = glXQueryExtensionsString(x11Display(), DefaultScreen(x11Display()));
     ASSERT_NE(extensions, nullptr);
-    bool listed = std::strstr(extensions, "GLX_EXT_swap_control") || std::strstr(extensions, "GLX_MESA_swap_control");
+    const std::string list = std::string(" ") + extensions + " ";
+    const bool listed = list.find(" GLX_EXT_swap_control ") != std::string::npos ||
+                        list.find(" GLX_MESA_swap_control ") != std::string::npos;
     EXPECT_EQ(platformHasSwapControl(), listed);
-    EXPECT_FALSE(WGLEW_EXT_swap_control) << "Xvfb's GLX lists no swap control";
-    EXPECT_FALSE(wglSwapIntervalEXT(0));
-    EXPECT_EQ(wglGetSwapIntervalEXT(), 1);
+    EXPECT_EQ(WGLEW_EXT_swap_control, listed);
+    EXPECT_EQ(wglSwapIntervalEXT(0), listed ? TRUE : FALSE);
+    EXPECT_EQ(wglGetSwapIntervalEXT(), listed ? 0 : 1);
     EXPECT_TRUE(SwapBuffers(gl.dc));
+}
 
-    // Without a current context there is no drawable to ask: the interval
-    // reads as the usual default, tied to the retrace, and cannot be set.
-    ASSERT_TRUE(wglMakeCurrent(gl.dc, nullptr));
-    EXPECT_EQ(wglGetSwapIntervalEXT(), 1) << "without a current context";
-    EXPECT_FALSE(wglSwapIntervalEXT(0)) << "without a current context";
-    EXPECT_TRUE(wglMakeCurrent(gl.dc, gl.context));
+// A server with or without swap control, faked in this process below: the screen's extension
+// list, the entry points glXGetProcAddress hands out, and the interval glXQueryDrawable reads.
+struct FakeSwapServer {
+    const char* extensions;  // null: the real server answers everything
+    bool entryPoints;        // glXGetProcAddress finds the swap-control functions
+    GLXDrawable extDrawable;
+    int extInterval;   // of extDrawable, set through GLX_EXT_swap_control
+    int mesaInterval;  // of the current drawable, through GLX_MESA_swap_control
+    int extCalls, mesaCalls;
+};
+FakeSwapServer fakeSwapServer = {};
+
+void fakeSwapIntervalExt(Display*, GLXDrawable drawable, int interval) {
+    ++fakeSwapServer.extCalls;
+    fakeSwapServer.extDrawable = drawable;
+    fakeSwapServer.extInterval = interval;
+}
+
+int fakeSwapIntervalMesa(unsigned interval) {
+    ++fakeSwapServer.mesaCalls;
+    fakeSwapServer.mesaInterval = static_cast<int>(interval);
+    return 0;
+}
+
+int fakeGetSwapIntervalMesa() {
+    ++fakeSwapServer.mesaCalls;
+    return fakeSwapServer.mesaInterval;
+}
+
+// The real function of that name in the libraries after this program.
+template <typename Function>
+Function realGlx(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// These replace libGL's functions for the whole program; without a fake they pass every call on.
+extern "C" const char* glXQueryExtensionsString(Display* display, int screen) {
+    if (fakeSwapServer.extensions) return fakeSwapServer.extensions;
+    static auto real = realGlx<const char* (*)(Display*, int)>("glXQueryExtensionsString");
+    return real(display, screen);
+}
+
+extern "C" void (*glXGetProcAddress(const GLubyte* name))(void) {
+    typedef void (*Entry)(void);
+    if (fakeSwapServer.extensions) {
+        const char* text = reinterpret_cast<const char*>(name);
+        const struct { const char* name; Entry entry; } fakes[] = {
+            {"glXSwapIntervalEXT", reinterpret_cast<Entry>(&fakeSwapIntervalExt)},
+            {"glXSwapIntervalMESA", reinterpret_cast<Entry>(&fakeSwapIntervalMesa)},
+            {"glXGetSwapIntervalMESA", reinterpret_cast<Entry>(&fakeGetSwapIntervalMesa)},
+        };
+        for (const auto& fake : fakes) {
+            if (std::strcmp(text, fake.name) == 0) return fakeSwapServer.entryPoints ? fake.entry : nullptr;
+        }
+    }
+    static auto real = realGlx<Entry (*)(const GLubyte*)>("glXGetProcAddress");
+    return real(name);
+}
+
+extern "C" void glXQueryDrawable(Display* display, GLXDrawable drawable, int attribute, unsigned* value) {
+    if (fakeSwapServer.extensions && attribute == 0x20F1 /* GLX_SWAP_INTERVAL_EXT */) {
+        *value = static_cast<unsigned>(drawable == fakeSwapServer.extDrawable ? fakeSwapServer.extInterval : 1);
+        return;
+    }
+    static auto real = realGlx<void (*)(Display*, GLXDrawable, int, unsigned*)>("glXQueryDrawable");
+    real(display, drawable, attribute, value);
+}
+
+namespace {
+
+struct SwapServerCase {
+    const char* name;
+    const char* extensions;
+    bool entryPoints;
+    int offered;  // 0 none, 1 through GLX_EXT_swap_control, 2 through GLX_MESA_swap_control
+};
+
+const SwapServerCase swapServerCases[] = {
+    {"only look-alike names", "GLX_ARB_create_context GLX_SGI_swap_control GLX_EXT_swap_control_tear "
+                              "GLX_XGLX_MESA_swap_control", true, 0},
+    {"empty list", "", true, 0},
+    {"GLX_EXT_swap_control", "GLX_ARB_create_context GLX_EXT_swap_control", true, 1},
+    {"GLX_MESA_swap_control", "GLX_MESA_swap_control GLX_ARB_create_context", true, 2},
+    {"both: the drawable's own interval", "GLX_MESA_swap_control GLX_EXT_swap_control", true, 1},
+    {"listed without entry points", "GLX_EXT_swap_control GLX_MESA_swap_control", false, 0},
+};
+
+// Collects what went wrong in a child process, one line each on standard error.
+struct ChildChecks {
+    int failures = 0;
+    void check(bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            ++failures;
+        }
+    }
+};
+
+// Opens a window on the faked server and uses swap control as the shell does; the number of
+// failed checks.
+int useSwapControlOn(const SwapServerCase& c) {
+    fakeSwapServer = FakeSwapServer{};
+    fakeSwapServer.extensions = c.extensions;
+    fakeSwapServer.entryPoints = c.entryPoints;
+    fakeSwapServer.extInterval = 1;
+    fakeSwapServer.mesaInterval = 1;
+    ChildChecks checks;
+    GlWindow gl;
+    if (!gl.open(16, 16, makeRequest(24, 0, 16, 0, 0, PFD_DOUBLEBUFFER))) {
+        checks.check(false, "opening the window");
+        return checks.failures;
+    }
+    glewInit();
+    const bool offered = c.offered != 0;
+    checks.check(platformHasSwapControl() == offered, "platformHasSwapControl says what the server offers");
+    checks.check(WGLEW_EXT_swap_control == offered, "WGLEW_EXT_swap_control says what the server offers");
+    checks.check(wglGetSwapIntervalEXT() == 1, "the interval reads 1 before it is set");
+    checks.check(wglSwapIntervalEXT(0) == (offered ? TRUE : FALSE), "setting 0 succeeds exactly when offered");
+    checks.check(wglGetSwapIntervalEXT() == (offered ? 0 : 1), "the interval reads back as set");
+    checks.check(wglSwapIntervalEXT(3) == (offered ? TRUE : FALSE), "setting 3 succeeds exactly when offered");
+    checks.check(wglSwapIntervalEXT(-1) == FALSE, "a negative interval is refused");
+    checks.check(wglGetSwapIntervalEXT() == (offered ? 3 : 1), "a refused interval leaves the last one");
+    if (c.offered == 1) {
+        checks.check(fakeSwapServer.extDrawable == glXGetCurrentDrawable(), "the interval is the window's own");
+        checks.check(fakeSwapServer.mesaCalls == 0, "GLX_MESA_swap_control is left alone");
+    }
+    if (c.offered == 2) checks.check(fakeSwapServer.extCalls == 0, "GLX_EXT_swap_control is left alone");
+    if (!offered) {
+        checks.check(fakeSwapServer.extCalls + fakeSwapServer.mesaCalls == 0, "nothing is called unoffered");
+    }
+    checks.check(SwapBuffers(gl.dc) == TRUE, "SwapBuffers");
+
+    // Without a current context there is no drawable to ask: the interval reads as the usual
+    // default, tied to the retrace, cannot be set, and nothing reaches the server.
+    const int calls = fakeSwapServer.extCalls + fakeSwapServer.mesaCalls;
+    checks.check(wglMakeCurrent(gl.dc, nullptr) == TRUE, "releasing the context");
+    checks.check(wglGetSwapIntervalEXT() == 1, "without a current context the interval reads 1");
+    checks.check(wglSwapIntervalEXT(0) == FALSE, "without a current context nothing is set");
+    checks.check(fakeSwapServer.extCalls + fakeSwapServer.mesaCalls == calls, "nothing called without one");
+    return checks.failures;
+}
+
+// Each server in a fresh process (the layer reads a screen's list once per connection), started
+// anew rather than forked so that it opens its own X connection.
+TEST(SwapControlDeathTest, OffersAndSetsTheIntervalExactlyAsTheServerAllows) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (const SwapServerCase& c : swapServerCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(std::_Exit(useSwapControlOn(c) == 0 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

@@ -72,31 +72,72 @@ TEST_F(ShellTest, CreateRunsItsStepsInOrder) {
     EXPECT_EQ(platformDouble.heldDeviceContexts, 1) << "only the window's own DC stays held";
 }
 
-// The pixel-format request takes the settings; an icon identifier loads the icon.
-TEST_F(ShellTest, PixelFormatRequestAndIconFollowTheSettings) {
+namespace {
+
+// A driver's format with the given flags (beyond window and OpenGL) and buffer sizes.
+PIXELFORMATDESCRIPTOR offeredFormat(DWORD flags, BYTE color, BYTE alpha, BYTE depth, BYTE stencil, BYTE accum) {
+    PIXELFORMATDESCRIPTOR f = {};
+    f.nSize = sizeof f;
+    f.nVersion = 1;
+    f.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | flags;
+    f.iPixelType = PFD_TYPE_RGBA;
+    f.cColorBits = color;
+    f.cAlphaBits = alpha;
+    f.cDepthBits = depth;
+    f.cStencilBits = stencil;
+    f.cAccumBits = accum;
+    return f;
+}
+
+struct FormatCase {
+    const char* name;
+    uint32_t flags, bitsPerPixel, alphaBits, depthBits, stencilBits, accumBits;
+    int format;  // the driver's format the window ends up with
+};
+
+const FormatCase formatCases[] = {
+    {"single buffered", 0, 24, 0, 16, 0, 0, 1},
+    {"double buffered", PFD_DOUBLEBUFFER, 24, 0, 16, 0, 0, 2},
+    {"low 8 bits of the colour depth", PFD_DOUBLEBUFFER, 0x118, 0, 16, 0, 0, 2},
+    {"32-bit colour", PFD_DOUBLEBUFFER, 32, 0, 16, 0, 0, 3},
+    {"deeper depth buffer", PFD_DOUBLEBUFFER, 24, 0, 24, 0, 0, 3},
+    {"stencil", PFD_DOUBLEBUFFER, 24, 0, 16, 8, 0, 3},
+    {"alpha", PFD_DOUBLEBUFFER, 24, 8, 16, 0, 0, 4},
+    {"stereo with accumulation", PFD_DOUBLEBUFFER | PFD_STEREO, 24, 0, 16, 0, 64, 5},
+};
+
+}  // namespace
+
+// The window gets the driver's first format with every buffer the settings ask for.
+TEST_F(ShellTest, WindowGetsTheFormatTheSettingsAskFor) {
+    for (const FormatCase& c : formatCases) {
+        SCOPED_TRACE(c.name);
+        resetShellRecords();
+        platformDouble.offeredFormats = {
+            offeredFormat(0, 24, 0, 16, 0, 0),
+            offeredFormat(PFD_DOUBLEBUFFER, 24, 0, 16, 0, 0),
+            offeredFormat(PFD_DOUBLEBUFFER, 32, 0, 24, 8, 0),
+            offeredFormat(PFD_DOUBLEBUFFER, 32, 8, 24, 8, 0),
+            offeredFormat(PFD_DOUBLEBUFFER | PFD_STEREO, 32, 8, 24, 8, 64),
+        };
+        appSettings.fullscreen = false;
+        appSettings.pixelFormatFlags = c.flags;
+        appSettings.bitsPerPixel = c.bitsPerPixel;
+        appSettings.alphaBits = c.alphaBits;
+        appSettings.depthBits = c.depthBits;
+        appSettings.stencilBits = c.stencilBits;
+        appSettings.accumBits = c.accumBits;
+        ASSERT_EQ(createAppWindow("test", 0), 1) << callLog();
+        EXPECT_EQ(platformDouble.windows[0].pixelFormat, c.format);
+        EXPECT_EQ(countCalls("SetPixelFormat(" + std::to_string(c.format) + ")"), 1) << callLog();
+        EXPECT_EQ(destroyAppWindow(), 1);
+    }
+}
+
+// An icon identifier loads that icon into the class; the title names the class and the window.
+TEST_F(ShellTest, IconAndTitleFollowTheArguments) {
     appSettings.fullscreen = false;
-    appSettings.bitsPerPixel = 0x118;  // low 8 bits used
-    appSettings.depthBits = 24;
-    appSettings.alphaBits = 8;
-    appSettings.stencilBits = 8;
-    appSettings.accumBits = 64;
-    appSettings.pixelFormatFlags = PFD_DOUBLEBUFFER | PFD_STEREO;
     ASSERT_EQ(createAppWindow("demo", 7), 1);
-
-    const PIXELFORMATDESCRIPTOR& f = platformDouble.requestedFormat;
-    EXPECT_EQ(f.nSize, 40);
-    EXPECT_EQ(f.nVersion, 1);
-    EXPECT_EQ(f.dwFlags, PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER | PFD_STEREO);
-    EXPECT_EQ(f.iPixelType, PFD_TYPE_RGBA);
-    EXPECT_EQ(f.cColorBits, 0x18);
-    EXPECT_EQ(f.cDepthBits, 24);
-    EXPECT_EQ(f.cAlphaBits, 8);
-    EXPECT_EQ(f.cStencilBits, 8);
-    EXPECT_EQ(f.cAccumBits, 64);
-    EXPECT_EQ(f.iLayerType, PFD_MAIN_PLANE);
-    EXPECT_EQ(f.cRedBits | f.cGreenBits | f.cBlueBits | f.cAuxBuffers | f.cAccumRedBits, 0);
-    EXPECT_EQ(f.dwLayerMask | f.dwVisibleMask | f.dwDamageMask, 0u);
-
     EXPECT_EQ(countCalls("LoadIconA(7)"), 1);
     EXPECT_EQ(countCalls("RegisterClassA(\"demo\", style 0x23, icon set, brush set)"), 1) << callLog();
     EXPECT_EQ(platformDouble.windows[0].caption, "demo");

@@ -160,25 +160,21 @@ TEST_F(ShellTest, FailingSwitchIsIgnored) {
     EXPECT_EQ(countCalls("MoveWindow(0, 0, 800, 600, no repaint)"), 1);
 }
 
-// The unchanged initial settings open full-screen at the desktop's mode, no rate, interval untouched.
+// The unchanged initial settings open a topmost full-screen window at the desktop's mode, no rate,
+// the interval untouched (though the driver offers swap control), double-buffered with a 16-bit
+// depth buffer and no alpha, stencil or accumulation buffer.
 TEST_F(ShellTest, InitialSettingsOpenAtDesktopMode) {
-    EXPECT_TRUE(initialAppSettings.fullscreen);
-    EXPECT_EQ(initialAppSettings.swapInterval, 2);
-    EXPECT_EQ(initialAppSettings.pixelFormatFlags, static_cast<uint32_t>(PFD_DOUBLEBUFFER));
-    EXPECT_EQ(initialAppSettings.depthBits, 16);
-    EXPECT_EQ(initialAppSettings.alphaBits | initialAppSettings.stencilBits | initialAppSettings.accumBits, 0);
-    EXPECT_EQ(initialAppSettings.screenWidth | initialAppSettings.screenHeight |
-                  initialAppSettings.bitsPerPixel | initialAppSettings.refreshRate,
-              0u);
-
     setDesktopMode(1600, 900, 24, 60);
+    ASSERT_TRUE(platformDouble.swapControlPresent);
     ASSERT_EQ(createAppWindow("test", 0), 1);
     EXPECT_EQ(appSettings.screenWidth, 1600u);
     EXPECT_EQ(appSettings.screenHeight, 900u);
     EXPECT_EQ(appSettings.bitsPerPixel, 24u);
     EXPECT_EQ(appSettings.refreshRate, 0u);
     EXPECT_EQ(countCalls("ChangeDisplaySettingsA(1600x900x24, CDS_FULLSCREEN)"), 1) << callLog();
+    EXPECT_EQ(platformDouble.windows[0].exStyle, static_cast<DWORD>(WS_EX_APPWINDOW | WS_EX_TOPMOST));
     EXPECT_EQ(countCallsStartingWith("wglGetSwapIntervalEXT"), 0);
     EXPECT_EQ(countCallsStartingWith("wglSwapIntervalEXT"), 0);
-    EXPECT_EQ(platformDouble.requestedFormat.cColorBits, 24);
+    EXPECT_EQ(countCalls("ChoosePixelFormat(flags 0x25, color 24, alpha 0, depth 16, stencil 0, accum 0)"), 1)
+        << callLog();
 }

@@ -84,17 +84,42 @@ int ChoosePixelFormat(HDC, const PIXELFORMATDESCRIPTOR* pfd) {
                   pfd->cAccumBits);
     logCall(text);
     platformDouble.requestedFormat = *pfd;
-    return platformDouble.failChoosePixelFormat ? 0 : platformDouble.pixelFormatIndex;
+    if (platformDouble.failChoosePixelFormat) {
+        return 0;
+    }
+    if (platformDouble.offeredFormats.empty()) {
+        return platformDouble.pixelFormatIndex;
+    }
+    // As the driver does, a request of the wrong size or version matches nothing.
+    if (pfd->nSize != sizeof(PIXELFORMATDESCRIPTOR) || pfd->nVersion != 1) {
+        return 0;
+    }
+    for (size_t i = 0; i < platformDouble.offeredFormats.size(); ++i) {
+        const PIXELFORMATDESCRIPTOR& offered = platformDouble.offeredFormats[i];
+        if ((offered.dwFlags & pfd->dwFlags) == pfd->dwFlags && offered.iPixelType == pfd->iPixelType &&
+            offered.cColorBits >= pfd->cColorBits && offered.cAlphaBits >= pfd->cAlphaBits &&
+            offered.cDepthBits >= pfd->cDepthBits && offered.cStencilBits >= pfd->cStencilBits &&
+            offered.cAccumBits >= pfd->cAccumBits) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
 }
 
-// Writes the scripted description, or echoes the last request; returns 1 format.
+// Describes the offered format of that number, else writes the scripted description or echoes
+// the last request; returns the number of formats.
 int DescribePixelFormat(HDC, int pixelFormat, UINT bytes, PIXELFORMATDESCRIPTOR* pfd) {
     logCall("DescribePixelFormat(" + std::to_string(pixelFormat) + ", " + std::to_string(bytes) + ")");
     if (pfd != nullptr && bytes >= sizeof(PIXELFORMATDESCRIPTOR)) {
-        *pfd = platformDouble.describedFormatSet ? platformDouble.describedFormat
-                                                 : platformDouble.requestedFormat;
+        const std::vector<PIXELFORMATDESCRIPTOR>& offered = platformDouble.offeredFormats;
+        if (!offered.empty() && pixelFormat >= 1 && static_cast<size_t>(pixelFormat) <= offered.size()) {
+            *pfd = offered[static_cast<size_t>(pixelFormat) - 1];
+        } else {
+            *pfd = platformDouble.describedFormatSet ? platformDouble.describedFormat
+                                                     : platformDouble.requestedFormat;
+        }
     }
-    return 1;
+    return platformDouble.offeredFormats.empty() ? 1 : static_cast<int>(platformDouble.offeredFormats.size());
 }
 
 // Sets a window DC's format once; fails when switched to, or on a second set.

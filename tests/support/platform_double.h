@@ -108,6 +108,10 @@ struct PlatformDouble {
     PIXELFORMATDESCRIPTOR requestedFormat;  // the last request it saw
     bool describedFormatSet;                // when set, DescribePixelFormat writes describedFormat
     PIXELFORMATDESCRIPTOR describedFormat;  // else it echoes the request
+    // When not empty, the driver's formats: ChoosePixelFormat returns the number (from 1) of the
+    // first one that has every requested flag and at least the requested bits of each buffer,
+    // 0 when none has, and DescribePixelFormat describes the numbered one.
+    std::vector<PIXELFORMATDESCRIPTOR> offeredFormats;
 
     // Rendering contexts.
     int createdContexts;

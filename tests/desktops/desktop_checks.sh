@@ -23,6 +23,8 @@
 #   desktop_shot FILE REGION     shot of REGION (WxH+X+Y) of the host display
 #                                without its top 40 rows (the frame-rate line)
 #   desktop_differing A B        pixels differing between two shots (2% fuzz)
+#   desktop_differing_box A B REGION   the box around them, WxH+X+Y on the host
+#                                display (A and B shots of REGION)
 #   desktop_mean FILE            mean brightness of a shot, 0 to 1
 #   desktop_start_demo PLANET    starts the demo on $DISPLAY; sets demo_pid and
 #                                window (FAIL and window "" when none shows)
@@ -34,7 +36,8 @@
 #   desktop_check_fullscreen LABEL GEOMETRY   _NET_WM_STATE_FULLSCREEN, placed
 #                                at GEOMETRY, the compositor bypass asked for
 #   desktop_check_still LABEL REGION FILE   two shots a second apart match;
-#                                the second is left in FILE
+#                                the second is left in FILE (a failure names
+#                                the box that changed)
 #   desktop_check_space LABEL REGION   Space (on the host) switches to unlit
 #                                drawing, brighter than the lit one
 #   desktop_check_motions LABEL REGION FILE   three motions on the host, each
@@ -135,6 +138,17 @@ desktop_differing() {
   case "$count" in '' | *[!0-9]*) echo 999999 ;; *) echo "$count" ;; esac
 }
 
+# The box around the pixels that differ between two shots of a region, in the
+# host display's coordinates (a shot starts 40 rows below the region's top).
+desktop_differing_box() {
+  local box w h x y rx ry
+  box=$(compare -fuzz 2% "$1" "$2" -compose src -highlight-color white -lowlight-color black png:- 2>/dev/null |
+    convert png:- -format '%@' info: 2>/dev/null)
+  IFS='x+' read -r w h x y <<<"$box"
+  IFS='x+' read -r _ _ rx ry <<<"$3"
+  case "$w$h$x$y" in '' | *[!0-9]*) echo "unknown" ;; *) echo "${w}x$h+$((rx + x))+$((ry + 40 + y))" ;; esac
+}
+
 # Mean brightness of a shot, 0 to 1.
 desktop_mean() {
   convert "$1" -format '%[fx:mean]' info: 2>/dev/null || echo 0
@@ -213,7 +227,7 @@ desktop_check_still() {
   sleep 1
   desktop_shot "$file" "$region"
   still=$(desktop_differing "$scratch/still-a.png" "$file")
-  [ "$still" -lt 500 ] || desktop_fail "[$label] the view moved with the mouse left alone ($still pixels differ in 1 s)"
+  [ "$still" -lt 500 ] || desktop_fail "[$label] the view moved with the mouse left alone ($still pixels differ in 1 s, within $(desktop_differing_box "$scratch/still-a.png" "$file" "$region"))"
 }
 
 # Space switches to unlit drawing, all white without shading: brighter.

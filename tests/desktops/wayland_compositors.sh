@@ -11,7 +11,8 @@
 #   wl_start_mutter PROGRAM    mutter or gnome-shell, --nested --wayland, one
 #                              1024x768 output, on a private session bus;
 #                              gnome-shell also in a mount namespace without
-#                              /run/systemd and on a private system bus
+#                              /run/systemd, on a private system bus, and
+#                              with its notification banners off
 #   wl_start_kwin              kwin_wayland from a copy without its file
 #                              capability, the x11 backend, one 1024x768 output
 #   wl_stop                    ends the compositor and what it started;
@@ -139,7 +140,16 @@ for _ in $(seq 100); do [ -S "$WL_DIR/system_bus_socket" ] && break; sleep 0.05;
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$WL_DIR/system_bus_socket
 exec dbus-run-session -- gnome-shell --nested --wayland
 EOF
-    WL_DIR=$dir HOME=$dir/home XDG_RUNTIME_DIR=$dir/run MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
+    # A fresh session shows a banner as it starts ("Screen Lock disabled": no
+    # display manager here) across the top of the screen, over a full-screen
+    # window too, for four seconds or more; when the start is slow it vanishes
+    # in the middle of a check that the view holds still. Banners off, as with
+    # Do Not Disturb, leave such notices in the message list. The settings come
+    # from a file of the session's own (GLib's keyfile backend).
+    mkdir -p "$dir/home/.config/glib-2.0/settings"
+    printf '[org/gnome/desktop/notifications]\nshow-banners=false\n' >"$dir/home/.config/glib-2.0/settings/keyfile"
+    WL_DIR=$dir HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config GSETTINGS_BACKEND=keyfile \
+      XDG_RUNTIME_DIR=$dir/run MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
       unshare -m bash "$dir/namespace.sh" >"$wl_log" 2>&1 &
   else
     HOME=$dir/home XDG_RUNTIME_DIR=$dir/run MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \

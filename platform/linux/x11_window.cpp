@@ -25,7 +25,6 @@
 // manager a top-most popup that covers the primary monitor is asked to be full
 // screen (x11_window_manager.h). Without a manager it is override-redirect.
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 

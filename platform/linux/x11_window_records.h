@@ -3,9 +3,10 @@
 // Shared between the Linux platform files only: the records behind HWND and HDC
 // handles and their tables (x11_window_records.cpp), the window file's hooks
 // for the pixel-format file and the layer's poll, and the OpenGL refusal.
-// Declares: x11MaxWindows, DeviceContextRecord, WindowRecord;
-//   x11FindWindowClass, x11FreeWindowRecord, x11NextWindowRecord, x11CopyName
-//   (the tables, for the window and full-screen files); x11WindowRecord,
+// Declares: x11MaxWindows, DeviceContextRecord, WindowRecord (the full-screen
+//   file keeps its own record beside each); x11FindWindowClass,
+//   x11FreeWindowRecord, x11NextWindowRecord, x11CopyName (the tables, for the
+//   window file); x11WindowRecord,
 //   x11WindowRecordForX, x11DeviceContextRecord, x11ApplicationWindow (for the
 //   message, GDI, GLX and dialog files and the layer's poll);
 //   x11RealizeWindow, x11RealizePendingWindows, x11RecreateWindowWithVisual

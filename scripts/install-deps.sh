@@ -36,6 +36,8 @@ run_needs=(
   "required|pc:glu|GLU|libglu1-mesa-dev|mesa-libGLU-devel|glu"
   "required|pc:x11|Xlib|libx11-dev|libX11-devel|libx11"
   "required|pc:xrandr|XRandR|libxrandr-dev|libXrandr-devel|libxrandr"
+  "required|pc:x11-xcb|Xlib's XCB connection|libx11-xcb-dev|libX11-devel|libx11"
+  "required|pc:xcb|XCB|libxcb1-dev|libxcb-devel|libxcb"
 )
 # Running the demo without a display: Xvfb with Mesa's software renderer, the
 # X fonts the overlay uses, and the tools of the screenshot and the key press.

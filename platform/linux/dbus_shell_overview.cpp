@@ -19,13 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "platform/linux/posix_time.h"
 
 namespace {
 
@@ -47,16 +48,9 @@ const size_t largestMessage = 65536;
 // signals, so more than this is a bus that will not answer.
 const size_t readBudget = 1 << 20;
 
-// Milliseconds of the monotonic clock.
-long long nowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Milliseconds left before the deadline, 0 when it has passed.
 int msLeft(long long deadline) {
-    long long left = deadline - nowMs();
+    long long left = deadline - posixMilliseconds();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -245,7 +239,7 @@ bool sendAll(int socketFd, const std::string& bytes, long long deadline) {
 // the stream.
 bool receiveMore(int socketFd, std::string* received, long long deadline) {
     for (;;) {
-        if (nowMs() >= deadline) {
+        if (posixMilliseconds() >= deadline) {
             return false;
         }
         char buffer[4096];
@@ -387,7 +381,7 @@ bool dbusSetProperty(const char* address, const char* destination, const char* o
     if (!address) {
         return false;
     }
-    long long deadline = nowMs() + timeoutMs;
+    long long deadline = posixMilliseconds() + timeoutMs;
     std::string entries(address);
     size_t start = 0;
     while (start <= entries.size()) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Leaving GNOME Shell's Activities overview (dbus_shell_overview.cpp), for
-// SetFocus in x11_window.cpp and its test. Why: the overview holds the
+// the activation request in x11_window_manager.cpp (x11RequestActivation,
+// which SetFocus makes) and its test. Why: the overview holds the
 // keyboard and pointer and shows windows as thumbnails; the shell leaves it
 // only on the user's actions or when its OverviewActive property is set to
 // false on the session bus, never for an X window's activation request.

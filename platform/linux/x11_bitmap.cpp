@@ -2,7 +2,8 @@
 // Implements: x11CreateBitmap, x11CreateBlankCursor.
 // Leaves out: pixmaps of other depths and cursors with a visible image.
 //
-// Why plain requests instead of XCreatePixmap, XCreateBitmapFromData and
+// Why plain requests (sent through XCB on Xlib's own connection, which keeps
+// Xlib's count of requests) instead of XCreatePixmap, XCreateBitmapFromData and
 // XCreatePixmapCursor: Xlib hands every new depth-1 pixmap and bitmap cursor
 // to the cursor-theme library, which it loads for them; that library asks the
 // server for RENDER and reads the user's X resources, and for a bitmap cursor
@@ -12,26 +13,19 @@
 
 #include "platform/linux/x11_bitmap.h"
 
-#include <X11/Xlibint.h>
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
 
 // Sends CreatePixmap for a depth-1 pixmap.
 Pixmap x11CreateBitmap(Display* display, unsigned width, unsigned height) {
     if (!display) {
         return None;
     }
-    Display* const dpy = display;  // the name Xlib's request macros use
-    LockDisplay(dpy);
-    xCreatePixmapReq* request = nullptr;
-    GetReq(CreatePixmap, request);
-    Pixmap pixmap = XAllocID(dpy);
-    request->depth = 1;
-    request->pid = static_cast<CARD32>(pixmap);
-    request->drawable = static_cast<CARD32>(RootWindow(dpy, DefaultScreen(dpy)));
-    request->width = static_cast<CARD16>(width);
-    request->height = static_cast<CARD16>(height);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    return pixmap;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    xcb_create_pixmap(connection, 1, pixmap, static_cast<xcb_drawable_t>(RootWindow(display, DefaultScreen(display))),
+                      static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+    return static_cast<Pixmap>(pixmap);
 }
 
 // Makes the empty 1x1 mask, the cursor over it, and frees the mask again (the
@@ -49,21 +43,11 @@ Cursor x11CreateBlankCursor(Display* display) {
     XFillRectangle(display, mask, gc, 0, 0, 1, 1);
     XFreeGC(display, gc);
 
-    Display* const dpy = display;  // the name Xlib's request macros use
-    LockDisplay(dpy);
-    xCreateCursorReq* request = nullptr;
-    GetReq(CreateCursor, request);
-    Cursor cursor = XAllocID(dpy);
-    request->cid = static_cast<CARD32>(cursor);
-    request->source = static_cast<CARD32>(mask);
-    request->mask = static_cast<CARD32>(mask);
-    request->foreRed = request->foreGreen = request->foreBlue = 0;
-    request->backRed = request->backGreen = request->backBlue = 0;
-    request->x = 0;
-    request->y = 0;
-    UnlockDisplay(dpy);
-    SyncHandle();
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    xcb_cursor_t cursor = xcb_generate_id(connection);
+    xcb_pixmap_t source = static_cast<xcb_pixmap_t>(mask);
+    xcb_create_cursor(connection, cursor, source, source, 0, 0, 0, 0, 0, 0, 0, 0);
 
     XFreePixmap(display, mask);
-    return cursor;
+    return static_cast<Cursor>(cursor);
 }

@@ -1,6 +1,7 @@
-// The message queue, window procedures and key translation.
-// Implements: PeekMessageA, TranslateMessage, DispatchMessageA, SendMessageA,
-//   PostMessageA, PostQuitMessage, DefWindowProcA.
+// The message queue and key translation.
+// Implements: PeekMessageA, TranslateMessage, PostMessageA, PostQuitMessage.
+// The calls that reach a window procedure (SendMessageA, DispatchMessageA,
+// DefWindowProcA) sit with the window records, in x11_window_records.cpp.
 // Leaves out: GetMessageA and any blocking wait, mouse buttons and motion,
 //   keys outside the virtual-key table below (they produce no message), the
 //   extended-key bit 24 of lParam, menu mode (Alt or F10 released alone, Alt+Space)
@@ -18,14 +19,15 @@
 // window manager's WM_DELETE_WINDOW both arrive as WM_CLOSE.
 
 #include <cstring>
-#include <ctime>
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include "platform/linux/x11_display.h"
+#include "platform/linux/x11_fullscreen.h"
 #include "platform/linux/x11_layer_poll.h"
+#include "platform/linux/posix_time.h"
 #include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_window_records.h"
 
@@ -47,13 +49,6 @@ struct MessageState {
 
 MessageState messageState = {};
 
-// Milliseconds of the monotonic clock, the message time stamp.
-DWORD tickCount() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<DWORD>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-}
-
 // Appends a message; false when the queue is full.
 bool pushMessage(MessageQueue& queue, const MSG& msg) {
     if (queue.count >= queueCapacity) {
@@ -70,7 +65,8 @@ MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
-    msg.time = tickCount();
+    // The message time stamp: milliseconds of the monotonic clock.
+    msg.time = static_cast<DWORD>(posixMilliseconds());
     return msg;
 }
 
@@ -274,7 +270,9 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (takeMessage(messageState.posted, msg, window, filterMin, filterMax, remove)) {
         return TRUE;
     }
-    x11PollLayer();  // may post a close request
+    if (HWND closeTarget = x11PollLayer()) {
+        PostMessageA(closeTarget, WM_CLOSE, 0, 0);
+    }
     if (takeMessage(messageState.posted, msg, window, filterMin, filterMax, remove)) {
         return TRUE;
     }
@@ -302,23 +300,6 @@ BOOL TranslateMessage(const MSG* msg) {
     return pushMessage(messageState.posted, charMessage) ? TRUE : FALSE;
 }
 
-// Calls the window procedure of the message's window; 0 when it has none.
-LRESULT DispatchMessageA(const MSG* msg) {
-    if (!msg) {
-        return 0;
-    }
-    return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
-// Calls the window's procedure at once; 0 for an unknown window.
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    WindowRecord* record = x11WindowRecord(window);
-    if (!record || !record->windowProc) {
-        return 0;
-    }
-    return record->windowProc(window, message, wParam, lParam);
-}
-
 // Queues a message for PeekMessageA; FALSE when the queue is full. A null
 // window is allowed (a thread message), as on Windows.
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -328,18 +309,4 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // Queues WM_QUIT with the exit code in wParam.
 void PostQuitMessage(int exitCode) {
     pushMessage(messageState.posted, makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0));
-}
-
-// The default processing, result 0: Alt+F4 sends WM_SYSCOMMAND SC_CLOSE, and
-// that sends WM_CLOSE; everything else does nothing. Why WM_CLOSE itself is not
-// handled: on Windows it would destroy the window, and the shell never passes
-// it here.
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    bool altDown = (static_cast<uint32_t>(lParam) & (1u << 29)) != 0;
-    if (message == WM_SYSKEYDOWN && wParam == VK_F4 && altDown) {
-        SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    } else if (message == WM_SYSCOMMAND && (wParam & 0xFFF0u) == SC_CLOSE) {
-        SendMessageA(window, WM_CLOSE, 0, 0);
-    }
-    return 0;
 }

@@ -3,15 +3,15 @@
 // The primary monitor of the X screen (x11_monitors.cpp), which stands for
 // Windows' primary display: its size is the screen size the program sees, its
 // top-left corner is (0, 0) of the program's window coordinates, and only its
-// mode is listed and changed. For the window, window-manager, cursor and
-// message files and the display-mode module; knows nothing of Win32.
+// mode is listed and changed. For the window, full-screen, window-manager,
+// cursor and message files and the display-mode module; knows nothing of Win32.
 // Declares: X11Monitor, X11PrimaryReads; x11HasRandr13, queryPrimaryMonitor,
 //   queryPrimaryMonitorIn, queryPrimaryMonitorKeeping,
 //   x11PrimaryMonitor, x11NoteMonitorEvent, x11MonitorAt, x11TakeMonitor.
 //
 // A window manager may put the full-screen window over another monitor than
-// the one asked for; the window file then makes that monitor the primary of
-// this process (x11TakeMonitor), so its mode is the one changed and the
+// the one asked for; the full-screen file then makes that monitor the primary
+// of this process (x11TakeManagersMonitor in x11_fullscreen.h, x11TakeMonitor), so its mode is the one changed and the
 // window's and the cursor's coordinates start at its corner.
 
 #include <X11/Xlib.h>

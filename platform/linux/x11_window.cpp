@@ -1,17 +1,17 @@
-// Window classes and windows over Xlib.
-// Implements: GetModuleHandleA, RegisterClassA, CreateWindowExA, GetDesktopWindow,
-//   SetFocus, MoveWindow, GetWindowRect, GetSystemMetrics, LoadIconA,
-//   x11RealizeWindow, x11RealizePendingWindows,
-//   x11FollowWindowManager, x11TendFullScreenRenewals, and the record lookups
-//   of x11_window_records.h.
+// Windows over Xlib: making, showing, moving and focusing them.
+// Implements: CreateWindowExA, SetFocus, MoveWindow, GetWindowRect,
+//   GetSystemMetrics, LoadIconA, x11RealizeWindow, x11RealizePendingWindows,
+//   x11RecreateWindowWithVisual.
 // A full-screen window the manager keeps over another monitor than the one
-// asked for takes that monitor as the primary (takeManagersMonitor).
+// asked for takes that monitor as the primary (x11TakeManagersMonitor,
+// x11_fullscreen.h, which follows the window from then on).
 // Every window carries the planet icon (x11_window_icon.h) and says which
-// process on which machine owns it.
-// Leaves out: DestroyWindow and class unregistration (windows end with the
-//   process), parents and child windows, menus, icons from resources, window
-//   styles other than a borderless top-level (every window is borderless), the
-//   creation parameter, and any screen but the default one.
+// process on which machine owns it. The records and the class table are
+// x11_window_records.cpp's.
+// Leaves out: DestroyWindow (windows end with the process), parents and child
+//   windows, menus, icons from resources, window styles other than a
+//   borderless top-level (every window is borderless), the creation
+//   parameter, and any screen but the default one.
 // Positions are Windows' screen coordinates: (0, 0) is the primary monitor's
 // top-left corner (x11_monitors.h), wherever it sits on the root window.
 //
@@ -25,7 +25,6 @@
 // manager a top-most popup that covers the primary monitor is asked to be full
 // screen (x11_window_manager.h). Without a manager it is override-redirect.
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -35,9 +34,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include "platform/linux/dbus_shell_overview.h"
-#include "platform/linux/modes/modes.h"
 #include "platform/linux/x11_cursor.h"
+#include "platform/linux/x11_fullscreen.h"
 #include "platform/linux/x11_internal.h"
 #include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_window_icon.h"
@@ -46,15 +44,6 @@
 
 namespace {
 
-constexpr int maxClasses = 32;
-constexpr int maxWindows = 16;
-
-struct WindowClassEntry {
-    bool inUse;
-    WNDCLASSA windowClass;
-    char name[64];
-};
-
 // Input the application sees; pointer motion is left out because the shell
 // reads the cursor by polling and re-centres it every frame.
 // Structure and property changes tell where the manager put the window
@@ -62,42 +51,12 @@ struct WindowClassEntry {
 constexpr long windowEventMask =
     KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask | PropertyChangeMask;
 
-struct WindowState {
-    WindowClassEntry classes[maxClasses];
-    WindowRecord windows[maxWindows];
-    WindowRecord desktop;
-    int dummyInstance;  // its address is the module handle
-    bool keyboardSet;   // detectable auto-repeat is set on the connection
+// What this file keeps of its own: the windows themselves are x11_window_records.cpp's.
+struct WindowFileState {
+    bool keyboardSet;  // detectable auto-repeat is set on the connection
 };
 
-WindowState windowState = {};
-
-// True for a record that holds a window.
-bool isLive(const WindowRecord& record) {
-    return record.inUse;
-}
-
-// Seconds of the monotonic clock since a moment.
-double secondsSince(const timespec& then) {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec - then.tv_sec) + (now.tv_nsec - then.tv_nsec) / 1e9;
-}
-
-// Index of the registered class of that name, or -1.
-int findClass(const char* name) {
-    for (int i = 0; i < maxClasses; ++i) {
-        if (windowState.classes[i].inUse && std::strcmp(windowState.classes[i].name, name) == 0) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-// Copies a C string into a fixed buffer, truncating; a null source gives "".
-void copyName(char* target, size_t size, const char* source) {
-    std::snprintf(target, size, "%s", source ? source : "");
-}
+WindowFileState windowFileState = {};
 
 // Waits (at most two seconds) until the server reports the window mapped.
 // Why: Win32 callers expect a WS_VISIBLE window to be visible, and focusable,
@@ -169,8 +128,8 @@ void describeXWindow(Display* display, WindowRecord* record, const Atom* atoms, 
     // Xlib's XClassHint takes non-const strings; it only reads them.
     char resourceName[64];
     char resourceClass[64];
-    copyName(resourceName, sizeof resourceName, record->className);
-    copyName(resourceClass, sizeof resourceClass, record->className);
+    x11CopyName(resourceName, sizeof resourceName, record->className);
+    x11CopyName(resourceClass, sizeof resourceClass, record->className);
     XClassHint classHint = {resourceName, resourceClass};
     XSetClassHint(display, xWindow, &classHint);
 
@@ -253,16 +212,6 @@ Window createXWindow(Display* display, WindowRecord* record, Visual* visual, int
     return xWindow;
 }
 
-// Follows a manager that shows the full-screen window over another monitor
-// than the one asked for: that monitor becomes the primary (x11_monitors.h),
-// so no request fights the manager and its mode is the one changed. Only
-// while no mode has been changed: the desktop saved is the old monitor's.
-void takeManagersMonitor(const X11Monitor& asked, const X11Monitor& placed) {
-    if (placed.output != None && placed.output != asked.output && modesUntouched()) {
-        x11TakeMonitor(placed.output);
-    }
-}
-
 // Maps a window, waits for it (unless an override-redirect one and callerSyncs),
 // and keeps a topmost window above the others; a full-screen one waits until
 // the manager shows it so, which places it.
@@ -284,7 +233,7 @@ void showXWindow(Display* display, const WindowRecord* record, bool managed, boo
         x11RequestFullScreen(display, record->xWindow, primary);
         X11Monitor placed = primary;
         if (x11WaitForFullScreen(display, record->xWindow, primary, mapSerial, &placed)) {
-            takeManagersMonitor(primary, placed);
+            x11TakeManagersMonitor(primary, placed);
         }
     }
     XFlush(display);
@@ -340,205 +289,7 @@ void requestFullScreenWhenCovering(Display* display, WindowRecord* record, const
     record->fullScreen = true;
     x11RequestFullScreen(display, record->xWindow, primary);
 }
-
-// A window's rectangle on the root; false when the window is gone. Read every
-// frame by the camera, so it costs no round trip beyond the two replies.
-bool readRootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height) {
-    x11BeginReplyTrap(display);
-    bool read = x11RootRectangle(display, xWindow, x, y, width, height);
-    return x11EndReplyTrap(display) == Success && read;
-}
-
-// True while the window is mapped and shown (an unmapped one is on no monitor).
-bool isViewable(Display* display, Window xWindow) {
-    XWindowAttributes attributes;
-    x11BeginReplyTrap(display);
-    bool read = XGetWindowAttributes(display, xWindow, &attributes) != 0;
-    return x11EndReplyTrap(display) == Success && read && attributes.map_state == IsViewable;
-}
-
 }  // namespace
-
-// Before the display mode is listed or changed (display_modes.cpp, never per
-// frame): a full-screen window that the manager shows over another lit
-// monitor than the primary makes that monitor the primary, while no mode has
-// been changed, so the mode changed is the one of the monitor that shows the
-// window. One round trip per full-screen window, more only when it is elsewhere.
-bool x11FollowFullScreenWindow() {
-    Display* display = x11Display();
-    X11Monitor primary = {};
-    if (!display || !modesUntouched() || !x11PrimaryMonitor(true, &primary)) {
-        return false;
-    }
-    bool took = false;
-    for (WindowRecord& record : windowState.windows) {
-        int x = 0, y = 0, width = 0, height = 0;
-        X11Monitor over = {};
-        if (isLive(record) && record.fullScreen && record.xWindow != None && isViewable(display, record.xWindow) &&
-            readRootRectangle(display, record.xWindow, &x, &y, &width, &height) &&
-            !x11CoversMonitor(primary, x, y, width, height) && x11MonitorAt(x, y, width, height, &over) &&
-            over.output != primary.output) {
-            takeManagersMonitor(primary, over);
-            took = true;
-        }
-    }
-    return took;
-}
-
-// Where the events about a window arrive (the message pump): a window the
-// manager shows full screen but has moved off the primary monitor is asked to
-// be full screen again, a few times at most, so a manager that means to place
-// it elsewhere is not fought. Nothing waits: after a renewal the next request
-// comes only once the manager has put the window back over its monitor. Why
-// the frame too: a reparenting manager moves its frame, and the window inside
-// gets no event of its own.
-void x11FollowWindowManager(const XEvent& event) {
-    constexpr int maxRenewals = 3;
-    Display* display = x11Display();
-    WindowRecord* record = x11WindowRecordForX(event.xany.window);
-    for (WindowRecord& candidate : windowState.windows) {
-        if (!record && isLive(candidate) && candidate.frame != None && candidate.frame == event.xany.window) {
-            record = &candidate;
-        }
-    }
-    if (!display || !record || record->xWindow == None) {
-        return;
-    }
-    if (event.type == ReparentNotify && event.xreparent.window == record->xWindow) {
-        Window parent = event.xreparent.parent;
-        record->frame = parent == DefaultRootWindow(display) ? None : parent;
-        if (record->frame != None) {
-            x11BeginErrorTrap(display);
-            XSelectInput(display, record->frame, StructureNotifyMask);
-            x11EndErrorTrap(display);
-        }
-        return;
-    }
-    bool stateChange = event.type == PropertyNotify &&
-                       event.xproperty.atom == XInternAtom(display, "_NET_WM_STATE", False);
-    if (stateChange && record->renewal == FullScreenRenewal::dropping) {
-        x11BeginReplyTrap(display);
-        bool still = x11ShowsFullScreen(display, record->xWindow);
-        if (x11EndReplyTrap(display) != Success || !still) {
-            record->renewal = FullScreenRenewal::restoring;
-            clock_gettime(CLOCK_MONOTONIC, &record->renewalSince);
-        }
-        return;
-    }
-    if ((event.type != ConfigureNotify && !stateChange) || !record->fullScreen ||
-        record->fullScreenRenewals >= maxRenewals || record->renewal != FullScreenRenewal::none) {
-        return;
-    }
-    int x = 0, y = 0, width = 0, height = 0;
-    X11Monitor primary = {};
-    if (!readRootRectangle(display, record->xWindow, &x, &y, &width, &height) ||
-        !x11PrimaryMonitor(false, &primary)) {
-        return;
-    }
-    // The cached monitor may predate a mode change of another size: ask afresh.
-    bool covers = x11CoversMonitor(primary, x, y, width, height) ||
-                  (x11PrimaryMonitor(true, &primary) && x11CoversMonitor(primary, x, y, width, height));
-    X11Monitor other = {};
-    bool elsewhere = !covers && modesUntouched() && x11ShowsFullScreen(display, record->xWindow) &&
-                     x11MonitorAt(x, y, width, height, &other) && other.output != primary.output;
-    if (!elsewhere) {
-        record->elsewhereOutput = None;
-    } else if (other.output != record->elsewhereOutput) {
-        // Taken once it has stayed there (x11TendFullScreenRenewals).
-        record->elsewhereOutput = other.output;
-        clock_gettime(CLOCK_MONOTONIC, &record->elsewhereSince);
-    }
-    if (covers || elsewhere || record->fullScreenRenewing) {
-        record->fullScreenRenewing = !covers && !elsewhere;
-        return;
-    }
-    ++record->fullScreenRenewals;
-    record->fullScreenRenewing = true;
-    record->renewal = FullScreenRenewal::dropping;
-    clock_gettime(CLOCK_MONOTONIC, &record->renewalSince);
-    x11DropFullScreen(display, record->xWindow);
-}
-
-// Gives the full-screen state back to windows whose renewal is due, without
-// waiting. Why the delays: a manager that gets both requests at once may
-// answer only the last, which changes nothing; and weston's passes the removal
-// on to its shell, which takes it up a little later: an add sooner than about
-// a tenth of a second after the property changed was seen lost there. A
-// removal the manager never shows is given half a second.
-void x11TendFullScreenRenewals() {
-    Display* display = nullptr;
-    for (WindowRecord& record : windowState.windows) {
-        if (isLive(record) && record.elsewhereOutput != None && secondsSince(record.elsewhereSince) >= 0.3) {
-            X11Monitor primary = {};
-            if (x11PrimaryMonitor(false, &primary) && modesUntouched()) {
-                X11Monitor placed = primary;
-                placed.output = record.elsewhereOutput;
-                takeManagersMonitor(primary, placed);
-            }
-            record.elsewhereOutput = None;
-        }
-        if (!isLive(record) || record.renewal == FullScreenRenewal::none) {
-            continue;
-        }
-        double wait = record.renewal == FullScreenRenewal::dropping ? 0.5 : 0.1;
-        if (secondsSince(record.renewalSince) < wait || !(display = x11Display())) {
-            continue;
-        }
-        record.renewal = FullScreenRenewal::none;
-        X11Monitor primary = {};
-        if (x11PrimaryMonitor(false, &primary)) {
-            x11RequestFullScreen(display, record.xWindow, primary);
-            XFlush(display);
-        }
-    }
-}
-
-namespace {
-
-// The desktop record, with its root window filled in when there is a display.
-WindowRecord* desktopRecord() {
-    WindowRecord* desktop = &windowState.desktop;
-    desktop->isDesktop = true;
-    desktop->inUse = true;
-    desktop->dc.window = desktop;
-    Display* display = x11Display();
-    if (display && desktop->xWindow == None) {
-        desktop->xWindow = DefaultRootWindow(display);
-        desktop->visual = DefaultVisual(display, DefaultScreen(display));
-        desktop->depth = DefaultDepth(display, DefaultScreen(display));
-    }
-    return desktop;
-}
-
-}  // namespace
-
-// A fixed, non-null instance handle: there is one module and no resources.
-HMODULE GetModuleHandleA(LPCSTR) {
-    return reinterpret_cast<HMODULE>(&windowState.dummyInstance);
-}
-
-// Registers a class by name; 0 when the name is missing, taken or the table full.
-ATOM RegisterClassA(const WNDCLASSA* windowClass) {
-    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpszClassName[0] ||
-        std::strlen(windowClass->lpszClassName) >= sizeof windowState.classes[0].name) {
-        return 0;
-    }
-    if (findClass(windowClass->lpszClassName) >= 0) {
-        return 0;
-    }
-    for (int i = 0; i < maxClasses; ++i) {
-        WindowClassEntry& entry = windowState.classes[i];
-        if (!entry.inUse) {
-            entry.inUse = true;
-            entry.windowClass = *windowClass;
-            copyName(entry.name, sizeof entry.name, windowClass->lpszClassName);
-            entry.windowClass.lpszClassName = entry.name;
-            // Atoms of registered classes start at 0xC000 on Windows.
-            return static_cast<ATOM>(0xC000 + i);
-        }
-    }
-    return 0;
-}
 
 // Creates a borderless top-level X window; null without a display, with an
 // unknown class, a bad size or a full table.
@@ -547,31 +298,25 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!className || width <= 0 || height <= 0) {
         return nullptr;
     }
-    int classIndex = findClass(className);
-    if (classIndex < 0) {
+    const WNDCLASSA* windowClass = x11FindWindowClass(className);
+    if (!windowClass) {
         return nullptr;
     }
     Display* display = x11Display();
     if (!display) {
         return nullptr;
     }
-    WindowRecord* record = nullptr;
-    for (WindowRecord& candidate : windowState.windows) {
-        if (!isLive(candidate)) {
-            record = &candidate;
-            break;
-        }
-    }
+    WindowRecord* record = x11FreeWindowRecord();
     if (!record) {
         return nullptr;
     }
 
     *record = WindowRecord{};
-    record->windowProc = windowState.classes[classIndex].windowClass.lpfnWndProc;
+    record->windowProc = windowClass->lpfnWndProc;
     record->style = style;
     record->exStyle = exStyle;
-    copyName(record->className, sizeof record->className, className);
-    copyName(record->caption, sizeof record->caption, windowName);
+    x11CopyName(record->className, sizeof record->className, className);
+    x11CopyName(record->caption, sizeof record->caption, windowName);
     record->dc.window = record;
 
     int screen = DefaultScreen(display);
@@ -585,7 +330,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     // The visual it would get by default, until a pixel format chooses one.
     record->visual = DefaultVisual(display, screen);
     record->depth = DefaultDepth(display, screen);
-    record->pending = (windowState.classes[classIndex].windowClass.style & CS_OWNDC) != 0;
+    record->pending = (windowClass->style & CS_OWNDC) != 0;
     // A window waiting for its pixel format asks when it is made (realizeWindow).
     bool managed = !record->pending && x11WindowManagerRunning(display);
     if (!record->pending && createXWindow(display, record, DefaultVisual(display, screen), DefaultDepth(display, screen),
@@ -595,13 +340,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     record->inUse = true;
+    x11TrackFullScreen(record);
 
-    if (!windowState.keyboardSet) {
+    if (!windowFileState.keyboardSet) {
         // A held key then repeats KeyPress alone, without the synthetic
         // KeyRelease before each repeat; the message file copes with both.
         Bool supported = False;
         XkbSetDetectableAutoRepeat(display, True, &supported);
-        windowState.keyboardSet = true;
+        windowFileState.keyboardSet = true;
     }
     installCloseSignals();
 
@@ -636,9 +382,9 @@ void x11RealizePendingWindows() {
     if (!display) {
         return;
     }
-    for (WindowRecord& record : windowState.windows) {
-        if (isLive(record) && record.pending) {
-            realizeWindow(display, &record, nullptr, false);
+    for (WindowRecord* record = x11NextWindowRecord(nullptr); record; record = x11NextWindowRecord(record)) {
+        if (record->pending) {
+            realizeWindow(display, record, nullptr, false);
         }
     }
 }
@@ -690,64 +436,6 @@ bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo) 
     return true;
 }
 
-// The root window's handle; it exists even without a display.
-HWND GetDesktopWindow() {
-    return reinterpret_cast<HWND>(desktopRecord());
-}
-
-// Record of one of our window handles (the desktop included), else null.
-WindowRecord* x11WindowRecord(HWND window) {
-    if (!window) {
-        return nullptr;
-    }
-    if (reinterpret_cast<WindowRecord*>(window) == &windowState.desktop) {
-        return desktopRecord();
-    }
-    for (WindowRecord& record : windowState.windows) {
-        if (reinterpret_cast<WindowRecord*>(window) == &record) {
-            return isLive(record) ? &record : nullptr;
-        }
-    }
-    return nullptr;
-}
-
-// Record of the application window that owns an X window, else null.
-WindowRecord* x11WindowRecordForX(Window xWindow) {
-    for (WindowRecord& record : windowState.windows) {
-        if (isLive(record) && xWindow != None && record.xWindow == xWindow) {
-            return &record;
-        }
-    }
-    return nullptr;
-}
-
-// Record of a DC handle: the desktop's or one window's own.
-DeviceContextRecord* x11DeviceContextRecord(HDC dc) {
-    if (!dc) {
-        return nullptr;
-    }
-    if (reinterpret_cast<DeviceContextRecord*>(dc) == &windowState.desktop.dc) {
-        return &desktopRecord()->dc;
-    }
-    for (WindowRecord& record : windowState.windows) {
-        if (isLive(record) && reinterpret_cast<DeviceContextRecord*>(dc) == &record.dc) {
-            return &record.dc;
-        }
-    }
-    return nullptr;
-}
-
-// The first window still in use; close requests from signals go there.
-HWND x11ApplicationWindow() {
-    for (WindowRecord& record : windowState.windows) {
-        if (isLive(record)) {
-            return reinterpret_cast<HWND>(&record);
-        }
-    }
-    return nullptr;
-}
-
-// Destroys the windows of the closing connection, newest first: each one's GLX
 // Gives a mapped window the keyboard focus; returns the window that had it
 // (null when it was none of ours), or null for a bad handle.
 HWND SetFocus(HWND window) {
@@ -766,19 +454,17 @@ HWND SetFocus(HWND window) {
     XWindowAttributes attributes;
     x11BeginErrorTrap(display);
     Status status = XGetWindowAttributes(display, record->xWindow, &attributes);
-    if (status && attributes.map_state == IsViewable) {
+    bool viewable = status && attributes.map_state == IsViewable;
+    if (viewable) {
         XSetInputFocus(display, record->xWindow, RevertToParent, CurrentTime);
-        if (!attributes.override_redirect && x11EwmhManagerRunning(display)) {
-            // GNOME Shell keeps its overview (and the keys and pointer) over
-            // an activated window; it leaves it when told so on the bus.
-            if (x11ManagerNamed(display, "GNOME Shell")) {
-                dbusLeaveShellOverview();
-            }
-            // So the manager marks it active too and does not hand the focus back.
-            x11RequestActivation(display, record->xWindow);
-        }
     }
+    bool managed = viewable && !attributes.override_redirect && x11EwmhManagerRunning(display);
     x11EndErrorTrap(display);
+    if (managed) {
+        // So the manager marks it active too and does not hand the focus back
+        // (and GNOME Shell leaves its overview, which would keep the keys).
+        x11RequestActivation(display, record->xWindow);
+    }
     return reinterpret_cast<HWND>(previous);
 }
 
@@ -803,8 +489,8 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 }
 
 // The window's rectangle in screen coordinates (the primary monitor's corner is
-// 0, 0), as the window manager placed it; only read (
-// x11FollowWindowManager follows the manager's moves where its events arrive).
+// 0, 0), as the window manager placed it. Only read, never changed here: the
+// manager's moves are followed where their events arrive (x11FollowWindowManager).
 BOOL GetWindowRect(HWND window, RECT* rect) {
     Display* display = x11Display();
     WindowRecord* record = x11WindowRecord(window);
@@ -812,7 +498,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
         return FALSE;
     }
     int x = 0, y = 0, width = 0, height = 0;
-    if (!readRootRectangle(display, record->xWindow, &x, &y, &width, &height)) {
+    if (!x11ReadRootRectangle(display, record->xWindow, &x, &y, &width, &height)) {
         return FALSE;
     }
     X11Monitor primary = {};

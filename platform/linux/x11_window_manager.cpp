@@ -1,6 +1,6 @@
-// The window manager: detection and the EWMH full-screen requests.
+// The window manager: detection, the EWMH full-screen requests and activation.
 // Implements: x11WindowManagerRunning, x11EwmhManagerRunning, x11ManagerNamed,
-//   x11RootRectangle,
+//   x11RootRectangle, x11ReadRootRectangle,
 //   x11CoversMonitor, x11DescribeFullScreen, x11RequestFullScreen,
 //   x11DropFullScreen, x11ShowsFullScreen, x11ServerTime, x11SetUserTime,
 //   x11RequestActivation, x11WaitForFullScreen.
@@ -18,7 +18,9 @@
 
 #include <X11/Xatom.h>
 
-#include "platform/linux/x11_window_records.h"
+#include "platform/linux/dbus_shell_overview.h"
+#include "platform/linux/posix_time.h"
+#include "platform/linux/x11_error_trap.h"
 
 namespace {
 
@@ -174,6 +176,14 @@ bool x11RootRectangle(Display* display, Window xWindow, int* x, int* y, int* wid
     return true;
 }
 
+// The same in a reply trap of its own. Read every frame by the camera, so it
+// costs no round trip beyond the two replies.
+bool x11ReadRootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height) {
+    x11BeginReplyTrap(display);
+    bool read = x11RootRectangle(display, xWindow, x, y, width, height);
+    return x11EndReplyTrap(display) == Success && read;
+}
+
 // Exact comparison with the monitor's rectangle.
 bool x11CoversMonitor(const X11Monitor& monitor, int x, int y, int width, int height) {
     return x == monitor.x && y == monitor.y && width == monitor.width && height == monitor.height;
@@ -268,23 +278,20 @@ void x11SetUserTime(Display* display, Window xWindow) {
 
 // _NET_ACTIVE_WINDOW from an application, at the server's time now.
 void x11RequestActivation(Display* display, Window xWindow) {
-    Time now = x11ServerTime(display, xWindow);
-    if (now == CurrentTime) {
-        return;
+    if (x11ManagerNamed(display, "GNOME Shell")) {
+        dbusLeaveShellOverview();
     }
-    const long data[5] = {sourceApplication, static_cast<long>(now), 0, 0, 0};
-    sendToRoot(display, xWindow, "_NET_ACTIVE_WINDOW", data);
+    x11BeginErrorTrap(display);
+    Time now = x11ServerTime(display, xWindow);
+    if (now != CurrentTime) {
+        const long data[5] = {sourceApplication, static_cast<long>(now), 0, 0, 0};
+        sendToRoot(display, xWindow, "_NET_ACTIVE_WINDOW", data);
+    }
+    x11EndErrorTrap(display);
     XFlush(display);
 }
 
 namespace {
-
-// Seconds of the monotonic clock since a moment.
-double secondsSince(const timespec& then) {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec - then.tv_sec) + (now.tv_nsec - then.tv_nsec) / 1e9;
-}
 
 // What managerWroteState looks for, and whether it has been seen.
 struct StateWrite {
@@ -338,7 +345,7 @@ bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& mo
     Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     StateWrite write = {xWindow, XInternAtom(display, "_NET_WM_STATE", False), mapSerial, false};
     timespec start = {}, heldSince = {};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    start = posixNow();
     X11Monitor held = {};
     bool holding = false;
     // Why asked once: _NET_SUPPORTED is the manager's, written at its start.
@@ -364,10 +371,10 @@ bool x11WaitForFullScreen(Display* display, Window xWindow, const X11Monitor& mo
         } else if (!holding || over.output != held.output || over.x != held.x || over.y != held.y) {
             holding = true;
             held = over;
-            clock_gettime(CLOCK_MONOTONIC, &heldSince);
+            heldSince = posixNow();
         }
-        bool late = secondsSince(start) >= deadline;
-        if (holding && (late || secondsSince(heldSince) >= settle)) {
+        bool late = posixSecondsSince(start) >= deadline;
+        if (holding && (late || posixSecondsSince(heldSince) >= settle)) {
             *placed = held;
             return true;
         }

@@ -1,10 +1,11 @@
 #pragma once
 
-// Talking to the window manager (x11_window_manager.cpp): whether one runs, and
-// asking an EWMH manager for a full-screen window the way desktops expect. For
-// the window file (and its test) only; knows nothing of Win32.
+// Talking to the window manager (x11_window_manager.cpp): whether one runs,
+// asking an EWMH manager for a full-screen window the way desktops expect, and
+// activating a window (GNOME Shell's overview left first). For the window and
+// full-screen files (and its test); knows nothing of Win32.
 // Declares: x11WindowManagerRunning, x11EwmhManagerRunning, x11ManagerNamed,
-//   x11RootRectangle,
+//   x11RootRectangle, x11ReadRootRectangle,
 //   x11CoversMonitor, x11DescribeFullScreen, x11RequestFullScreen,
 //   x11DropFullScreen, x11ShowsFullScreen, x11ServerTime, x11SetUserTime,
 //   x11RequestActivation, x11WaitForFullScreen. Includes x11_monitors.h for
@@ -29,6 +30,9 @@ bool x11ManagerNamed(Display* display, const char* name);
 // The window's rectangle on the root window; false when it cannot be read.
 // X protocol errors are the caller's to trap (a reply trap is enough).
 bool x11RootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height);
+
+// The same inside a reply trap of its own: false when the window is gone.
+bool x11ReadRootRectangle(Display* display, Window xWindow, int* x, int* y, int* width, int* height);
 
 // True when the root rectangle (x, y, width, height) is exactly the monitor's.
 bool x11CoversMonitor(const X11Monitor& monitor, int x, int y, int width, int height);
@@ -67,7 +71,11 @@ void x11SetUserTime(Display* display, Window xWindow);
 // Asks the manager to activate (raise and focus) a mapped window, as an
 // application does for its own new window: source indication 1 and the
 // server's time now. Nothing is sent when no time could be read (managers
-// distrust a request with a time of 0).
+// distrust a request with a time of 0). Under GNOME Shell its overview is left
+// first (dbus_shell_overview.h: a bus round trip of at most half a second,
+// made outside any X error trap), since the shell keeps the overview, with the
+// keys and pointer, over an activated window. Its X requests sit in an error
+// trap of their own: a window gone meanwhile is no error of the caller's.
 void x11RequestActivation(Display* display, Window xWindow);
 
 // Waits (at most a second) until the manager shows the mapped window full

@@ -1,18 +1,23 @@
 #pragma once
 
 // Shared between the Linux platform files only: the records behind HWND and HDC
-// handles, and the hooks between the window file and the message, GDI and GLX files.
-// Declares: DeviceContextRecord, FullScreenRenewal, WindowRecord;
-//   x11WindowRecord, x11WindowRecordForX, x11DeviceContextRecord,
-//   x11ApplicationWindow (for the message, GDI and GLX files);
+// handles and their tables (x11_window_records.cpp), the window file's hooks
+// for the pixel-format file and the layer's poll, and the OpenGL refusal.
+// Declares: x11MaxWindows, DeviceContextRecord, WindowRecord (the full-screen
+//   file keeps its own record beside each); x11FindWindowClass,
+//   x11FreeWindowRecord, x11NextWindowRecord, x11CopyName (the tables, for the
+//   window file); x11WindowRecord,
+//   x11WindowRecordForX, x11DeviceContextRecord, x11ApplicationWindow (for the
+//   message, GDI, GLX and dialog files and the layer's poll);
 //   x11RealizeWindow, x11RealizePendingWindows, x11RecreateWindowWithVisual
-//   (window realising, for the pixel-format file and the layer's poll);
-//   x11FollowWindowManager, x11TendFullScreenRenewals (for the message file
-//   and the layer's poll); x11FollowFullScreenWindow (for the display modes);
-//   x11RefuseOpenGl, x11OpenGlRefused (for the GLX files and the display modes). Includes x11_error_trap.h, which every user of
-//   these records also needs.
+//   (x11_window.cpp: window realising, for the pixel-format file and the
+//   layer's poll); x11RefuseOpenGl, x11OpenGlRefused (glx_pixel_format.cpp, for
+//   the GLX files and the display modes). The window procedure calls
+//   SendMessageA, DispatchMessageA and DefWindowProcA (win32_api.h) are
+//   x11_window_records.cpp's too. Includes x11_error_trap.h, which every user
+//   of these records also needs.
 
-#include <ctime>
+#include <cstddef>
 
 #include <X11/Xlib.h>
 #include <GL/glew.h>
@@ -32,12 +37,8 @@ struct DeviceContextRecord {
     HGDIOBJ brush;                // the brush selected with SelectObject
 };
 
-// Where a renewal of the full-screen state stands (x11FollowWindowManager).
-enum class FullScreenRenewal {
-    none,
-    dropping,   // the state was asked away; waiting for the manager to show it gone
-    restoring,  // gone; it is asked back a moment later (x11TendFullScreenRenewals)
-};
+// How many windows CreateWindowExA makes at most (the desktop aside).
+constexpr int x11MaxWindows = 16;
 
 // One window made with CreateWindowExA, or the desktop (root) window.
 struct WindowRecord {
@@ -57,14 +58,22 @@ struct WindowRecord {
     int rootX, rootY;             // the place asked for, on the root window, while pending
     int width, height;            // and the size
     bool fullScreen;              // the window manager was asked to show it full screen
-    Window frame;                 // the manager's frame around it, None when not reparented
-    int fullScreenRenewals;       // times it was asked again (x11FollowWindowManager)
-    bool fullScreenRenewing;      // asked again; not yet back over its monitor
-    FullScreenRenewal renewal;    // the renewal in progress
-    timespec renewalSince;        // when it entered that step (monotonic clock)
-    XID elsewhereOutput;          // the other monitor the manager shows it over, None when none
-    timespec elsewhereSince;      // since when (monotonic clock)
+                                  // (followed from then on by x11_fullscreen.h)
 };
+
+// The registered class of that name (RegisterClassA), or null.
+const WNDCLASSA* x11FindWindowClass(const char* name);
+
+// The first record not in use, for CreateWindowExA to fill (it sets inUse
+// once the window exists), or null when all are taken.
+WindowRecord* x11FreeWindowRecord();
+
+// The live window record after `after` (null: the first one), in table order;
+// null after the last. The desktop is not among them.
+WindowRecord* x11NextWindowRecord(WindowRecord* after);
+
+// Copies a C string into a fixed buffer, truncating; a null source gives "".
+void x11CopyName(char* target, size_t size, const char* source);
 
 // Record of a window handle, or null when the handle is not one of ours.
 WindowRecord* x11WindowRecord(HWND window);
@@ -95,20 +104,6 @@ void x11RealizePendingWindows();
 // mapping. Returns false when the new window cannot be made.
 bool x11RecreateWindowWithVisual(WindowRecord* record, XVisualInfo* visualInfo);
 
-// Follows the window manager from the events that report what it did
-// (ReparentNotify, ConfigureNotify of the window or its frame, PropertyNotify
-// of _NET_WM_STATE): a full-screen window moved off its monitor is asked to be
-// full screen again, a few times at most, unless the manager shows it full
-// screen over another monitor, which then becomes its own while no display
-// mode has been changed (x11TendFullScreenRenewals). Never waits; the message pump calls
-// it for every such event, whatever window it names.
-void x11FollowWindowManager(const XEvent& event);
-
-// Takes the monitor a manager shows our full-screen window over, when that is
-// not the primary and no mode has been changed yet; true when it took one.
-// For the display-mode calls only: it asks the server (a round trip or more).
-bool x11FollowFullScreenWindow();
-
 // Writes, once per connection, the line saying why OpenGL cannot start on
 // the display: a limit of the process when one is reached (posix_limits.h),
 // else displayReason, a line with one %s for the display's name.
@@ -118,7 +113,3 @@ void x11RefuseOpenGl(Display* display, const char* displayReason);
 // the display mode is left as it is.
 bool x11OpenGlRefused();
 
-// Sends the second half of every full-screen renewal that is due, and takes
-// the monitor a manager has kept a window over for 0.3 s; never waits.
-// The layer's poll calls it before each look at the queue.
-void x11TendFullScreenRenewals();

@@ -54,6 +54,7 @@
 #include "platform/linux/x11_connection_state.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_error_trap.h"
+#include "platform/linux/x11_fullscreen.h"
 #include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_window_records.h"
 #include "platform/linux/win32_api.h"
@@ -88,7 +89,7 @@ struct OutputView {
 // The listing of the last EnumDisplaySettingsA call with index 0: as on
 // Windows, index 0 reads the modes afresh and the other indices number that
 // listing, so a whole enumeration fetches the screen's resources once. A
-// A test or change of a mode from it uses it too, while the primary output,
+// test or change of a mode from it uses it too, while the primary output,
 // its modes and its CRTC are as they were read (three small requests tell;
 // the CRTC's time stamp is the server's last setting of any CRTC, so no CRTC
 // has been set since), with the screen's size read again: testing the modes

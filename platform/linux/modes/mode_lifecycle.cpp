@@ -35,6 +35,7 @@
 #include "platform/linux/modes/modes.h"
 #include "platform/linux/modes/watcher_lookup.h"
 #include "platform/linux/modes/watcher_protocol.h"
+#include "platform/linux/posix_time.h"
 #include "platform/linux/x11_connection_state.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_error_trap.h"
@@ -52,13 +53,6 @@ constexpr int kMaxQuickEnds = 3;
 constexpr double kReadySeconds = 5.0;
 
 ModeWatcher& watcher = modeSafetyNet.watcher;
-
-// Seconds of the monotonic clock since a moment.
-double secondsSince(const timespec& then) {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec - then.tv_sec) + (now.tv_nsec - then.tv_nsec) / 1e9;
-}
 
 // The wait status of an ended watcher as a reason.
 void describeEnd(int status, char* why, size_t size) {
@@ -228,7 +222,7 @@ bool spawnWatcher(Display* display, char* why, size_t size) {
     watcher.socket = ends[0];
     watcher.state = WatcherState::starting;
     watcher.armed = true;  // the watcher's state at start
-    clock_gettime(CLOCK_MONOTONIC, &watcher.startedAt);
+    watcher.startedAt = posixNow();
     return true;
 }
 
@@ -252,7 +246,7 @@ int readReady(int milliseconds) {
 // that ends or stays silent is dropped, with why.
 bool awaitReady(char* why, size_t size) {
     for (;;) {
-        double left = kReadySeconds - secondsSince(watcher.startedAt);
+        double left = kReadySeconds - posixSecondsSince(watcher.startedAt);
         int said = left > 0 ? readReady(static_cast<int>(left * 1000) + 1) : 0;
         if (said == 1) {
             return true;
@@ -298,7 +292,7 @@ bool hungUp() {
 // Drops a running watcher that hung up and counts a quick end; true when
 // another may be started.
 bool dropEndedWatcher() {
-    bool quick = secondsSince(watcher.startedAt) < 1.0;
+    bool quick = posixSecondsSince(watcher.startedAt) < 1.0;
     dropWatcher();
     watcher.quickEnds = quick ? watcher.quickEnds + 1 : 0;
     return watcher.quickEnds < kMaxQuickEnds;
@@ -438,7 +432,7 @@ void modesPoll() {
             }
             dropWatcher();
             giveUp(why);
-        } else if (said == 0 && secondsSince(watcher.startedAt) > kReadySeconds) {
+        } else if (said == 0 && posixSecondsSince(watcher.startedAt) > kReadySeconds) {
             dropWatcher();
             giveUp("it did not say it was ready within five seconds");
         }

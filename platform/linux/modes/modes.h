@@ -33,10 +33,11 @@
 //
 // Between 2 and 4 only the bytes and arguments of watcher_protocol.h pass.
 // Lookups whose headers say all the route needs: which monitor is the
-// primary one (x11_monitors.h, queryPrimaryMonitorIn), where the watcher is
-// taken from (watcher_lookup.h, findOwnModeWatcher), the error trap
-// (x11_error_trap.h) and the connection (x11_display.h,
-// x11_connection_state.h). MoveWindow, which the shell calls before the
+// primary one (x11_monitors.h, queryPrimaryMonitorIn), which monitor shows our
+// full-screen window before a listing or a change (x11_fullscreen.h,
+// x11FollowFullScreenWindow), where the watcher is taken from
+// (watcher_lookup.h, findOwnModeWatcher), the error trap (x11_error_trap.h)
+// and the connection (x11_display.h, x11_connection_state.h). MoveWindow, which the shell calls before the
 // change, only moves the window over the primary monitor (x11_window.cpp;
 // under a window manager it asks for full screen there): it changes no mode
 // and leaves nothing to put back.

@@ -35,7 +35,7 @@ CXXFLAGS="$CPPFLAGS $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --g
 CFLAGS="$CPPFLAGS $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)"
 LDFLAGS=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
 export CFLAGS CXXFLAGS LDFLAGS
-if ! cmake -S . -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >"$build/build.log" 2>&1 ||
+if ! cmake --preset packages >"$build/build.log" 2>&1 ||
   ! cmake --build "$build" -j"$(nproc)" --target package >>"$build/build.log" 2>&1; then
   echo "test-packages.sh: building the packages failed (the log: $build/build.log):" >&2
   tail -n 30 "$build/build.log" >&2

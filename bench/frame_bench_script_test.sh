@@ -6,15 +6,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 files=(bench/frame_bench_results.txt bench/frame_bench_results.csv docs/bench-frame-time.png)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/script_support.sh"
 
 # Checksums of the committed outputs.
 sums() {
@@ -40,8 +32,4 @@ check 2 --csv-out elsewhere.csv
 grep -q "set by this script" "$scratch/err" || fail "[--csv-out] no reason: $(cat "$scratch/err")"
 check 2 --update-docs --baseline-display :9.1
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all benchmark script checks passed"
+finish benchmark script

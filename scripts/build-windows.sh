@@ -129,22 +129,12 @@ cmp -s "$deps/THIRD-PARTY-NOTICES" THIRD-PARTY-NOTICES ||
 
 # GoogleTest from Debian's sources, for the Windows test programs.
 gtest_prefix=$deps/googletest
-if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  echo "build-windows: building GoogleTest for $triple from /usr/src/googletest"
-  [ -f /usr/src/googletest/CMakeLists.txt ] || die "/usr/src/googletest is missing (package googletest)"
-  cmake -S /usr/src/googletest -B "$deps/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
-    -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >"$deps/googletest-configure.log" 2>&1 ||
-    die "configuring GoogleTest (see $deps/googletest-configure.log)"
-  cmake --build "$deps/googletest-build" -j"$jobs" --target install >"$deps/googletest-build.log" 2>&1 ||
-    die "building GoogleTest (see $deps/googletest-build.log)"
-  rm -rf "$deps/googletest-build"
-fi
+source scripts/build-googletest.sh
+build_googletest "$toolchain" "$gtest_prefix" "$jobs" || die "GoogleTest for $triple"
 
 echo "build-windows: building $build/planet.exe"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$glew_prefix;$gtest_prefix" -DGLEW_USE_STATIC_LIBS=ON \
-  -DPLANET_WERROR=ON -DPLANET_BUILD_BENCH=OFF >"$build/configure.log" 2>&1 ||
+# The preset "windows" takes GLEW and GoogleTest from $deps, where they were built above.
+cmake --preset windows >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; die "configuring the project for Windows"; }
 cmake --build "$build" -j"$jobs" || die "building the project for Windows"
 [ -f "$build/planet.exe" ] || die "$build/planet.exe was not built"

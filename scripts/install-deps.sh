@@ -29,7 +29,7 @@ set -euo pipefail
 run_needs=(
   "required|cmd:c++,g++,clang++|a C++17 compiler|build-essential|gcc-c++|gcc"
   "required|cmd:make|make|build-essential|make|make"
-  "required|cmake:3.18|CMake 3.18 or later|cmake|cmake|cmake"
+  "required|cmake:3.19|CMake 3.19 or later|cmake|cmake|cmake"
   "required|cmd:pkg-config,pkgconf|pkg-config|pkg-config|pkgconf-pkg-config|pkgconf"
   "required|pc:glew|GLEW|libglew-dev|glew-devel|glew"
   "required|pc:gl|OpenGL with GLX|libgl1-mesa-dev|mesa-libGL-devel|mesa"
@@ -92,7 +92,7 @@ windows_needs=(
   "required|cmd:x86_64-w64-mingw32-g++|the mingw-w64 C++ compiler|g++-mingw-w64-x86-64|mingw64-gcc-c++|mingw-w64-gcc"
   "required|cmd:icotool|icoutils (icotool, wrestool)|icoutils|icoutils|icoutils"
   "required|cmd:zip|Info-ZIP's zip|zip|zip|zip"
-  "required|cmake:3.18|CMake 3.18 or later|cmake|cmake|cmake"
+  "required|cmake:3.19|CMake 3.19 or later|cmake|cmake|cmake"
   "required|cmd:make|make|make|make|make"
   "required|cmd:dpkg-source|dpkg-source|dpkg-dev|dpkg|dpkg"
   "required|file:/usr/src/googletest/CMakeLists.txt|GoogleTest's sources|googletest|-|-"
@@ -111,7 +111,7 @@ windows_needs=(
 cross_needs=(
   "required|cmd:c++,g++,clang++|a C++17 compiler|build-essential|gcc-c++|gcc"
   "required|cmd:make|make|make|make|make"
-  "required|cmake:3.18|CMake 3.18 or later|cmake|cmake|cmake"
+  "required|cmake:3.19|CMake 3.19 or later|cmake|cmake|cmake"
   "required|cmd:aarch64-linux-gnu-g++|the C++ cross compiler for aarch64 with its C library|g++-aarch64-linux-gnu|-|-"
   "required|cmd:i686-linux-gnu-g++|the C++ cross compiler for i686 with its C library|g++-i686-linux-gnu|-|-"
   "required|cmd:s390x-linux-gnu-g++|the C++ cross compiler for s390x with its C library|g++-s390x-linux-gnu|-|-"

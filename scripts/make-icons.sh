@@ -90,7 +90,7 @@ if [ "${1:-}" = "--screenshot" ]; then
 fi
 
 bash scripts/install-deps.sh run headless >/dev/null
-cmake -S . -B build >/dev/null
+cmake --preset release >/dev/null
 cmake --build build -j"$(nproc)" --target planet_demo >/dev/null
 
 work=$(mktemp -d)

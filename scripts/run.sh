@@ -32,7 +32,7 @@ esac
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh run
-cmake -S . -B build >/dev/null
+cmake --preset release >/dev/null
 # Only the program (and the watcher it depends on): the tests build with scripts/test.sh.
 cmake --build build -j"$(nproc)" --target planet_demo
 

@@ -46,24 +46,21 @@ die() {
   exit 1
 }
 
-# Configures and builds everything in $1 with the remaining cmake arguments;
-# the compiler and its flags come from the environment.
+# Configures the build folder $1 afresh with the CMakePresets.json preset $2
+# (warnings as errors) and builds everything; the compiler's flags come from the environment.
 build_all() {
-  local build=$1
-  shift
+  local build=$1 preset=$2
   rm -rf "$build"
-  cmake -S . -B "$build" -DPLANET_WERROR=ON "$@" >"$scratch/configure.log" 2>&1 ||
+  cmake --preset "$preset" >"$scratch/configure.log" 2>&1 ||
     { cat "$scratch/configure.log" >&2; die "configuring $build"; }
   cmake --build "$build" -j"$jobs" >"$scratch/build.log" 2>&1 ||
     { grep -E 'error|warning' "$scratch/build.log" | head -n 40 >&2; die "building $build (warnings are errors)"; }
 }
 
 echo "test-compilers: clang, warnings as errors, in build-clang/"
-(
-  export CC=clang CXX=clang++
-  build_all build-clang
-)
-# ctest run in the folder, not with --test-dir: CMake 3.18 is enough.
+# The preset names clang and clang++.
+build_all build-clang clang
+# ctest run in the folder, not with --test-dir (3.20): the presets' CMake 3.19 is enough.
 (cd build-clang && env -u DISPLAY -u WAYLAND_DISPLAY ctest -L planet --output-on-failure -j"$jobs") ||
   die "the offline tests (ctest -L planet) of the clang build"
 
@@ -71,7 +68,7 @@ echo "test-compilers: gcc under Debian's dpkg-buildflags (hardening=+all), warni
 (
   eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
   export CC=gcc CXX=g++ CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS
-  build_all build-debian -DCMAKE_INSTALL_PREFIX=/usr
+  build_all build-debian debian
 )
 (cd build-debian && ctest --output-on-failure -j"$jobs") || die "the Linux suite of the dpkg-buildflags build"
 

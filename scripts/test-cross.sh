@@ -56,7 +56,7 @@ fail() {
 # Runs the planet tests of a build and adds its counts from ctest's summary line.
 run_planet_tests() {
   local build=$1 status=0 summary total failures
-  # ctest run in the folder, not with --test-dir: CMake 3.18 is enough.
+  # ctest run in the folder, not with --test-dir (3.20): the presets' CMake 3.19 is enough.
   (cd "$build/tests/planet" && ctest --output-on-failure -j"$jobs") 2>&1 | tee "$scratch/ctest.log" || status=$?
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$scratch/ctest.log" | tail -n1)
   if [ -z "$summary" ]; then
@@ -69,29 +69,12 @@ run_planet_tests() {
   failed=$((failed + failures))
 }
 
-# Builds GoogleTest for the toolchain into $2 once.
-build_googletest() {
-  local toolchain=$1 prefix=$2 deps
-  deps=$(dirname "$prefix")
-  [ -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ] && return 0
-  echo "test-cross: building GoogleTest from /usr/src/googletest with $(basename "$toolchain")"
-  [ -f /usr/src/googletest/CMakeLists.txt ] || { echo "/usr/src/googletest is missing (package googletest)" >&2; return 1; }
-  mkdir -p "$deps"
-  cmake -S /usr/src/googletest -B "$deps/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
-    -DCMAKE_INSTALL_PREFIX="$prefix" >"$deps/googletest-configure.log" 2>&1 ||
-    { echo "configuring GoogleTest (see $deps/googletest-configure.log)" >&2; return 1; }
-  cmake --build "$deps/googletest-build" -j"$jobs" --target install >"$deps/googletest-build.log" 2>&1 ||
-    { echo "building GoogleTest (see $deps/googletest-build.log)" >&2; return 1; }
-  rm -rf "$deps/googletest-build"
-}
+source scripts/build-googletest.sh
 
-# Configures and builds the planet tests in $1 with the remaining cmake arguments.
+# Configures the build folder $1 with the CMakePresets.json preset $2 and builds the planet tests.
 build_planet_tests() {
-  local build=$1
-  shift
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPLANET_WERROR=ON -DPLANET_BUILD_BENCH=OFF \
-    "$@" >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log" >&2; return 1; }
+  local build=$1 preset=$2
+  cmake --preset "$preset" >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log" >&2; return 1; }
   grep -E '^-- No .* for this target' "$scratch/configure.log" || true
   cmake --build "$build" -j"$jobs" --target planet_tests
 }
@@ -101,11 +84,11 @@ for triplet in aarch64-linux-gnu i686-linux-gnu s390x-linux-gnu; do
   build=$root/build-cross/$triplet
   toolchain=$root/cmake/$triplet.cmake
   gtest=$build/deps/googletest
-  if ! build_googletest "$toolchain" "$gtest"; then
+  if ! build_googletest "$toolchain" "$gtest" "$jobs"; then
     fail "$triplet: GoogleTest"
     continue
   fi
-  if ! build_planet_tests "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$gtest"; then
+  if ! build_planet_tests "$build" "cross-$triplet"; then
     fail "$triplet: building the planet tests"
     continue
   fi
@@ -114,7 +97,8 @@ done
 
 echo "test-cross: native, CXXFLAGS=\"-O2 -ffast-math -march=native\""
 build=$root/build-cross/native-fast-math
-if CXXFLAGS="-O2 -ffast-math -march=native" build_planet_tests "$build"; then
+# The preset gives CXXFLAGS.
+if build_planet_tests "$build" cross-native-fast-math; then
   run_planet_tests "$build"
 else
   fail "native fast-math: building the planet tests"
@@ -146,7 +130,7 @@ fi
 # the AVX-512 path is refused with the reason, and nothing of it runs there.
 echo "test-cross: x86-64 under qemu-x86_64 -cpu Haswell (AVX2, no AVX-512)"
 build=$root/build-cross/x86-64-haswell
-if build_planet_tests "$build"; then
+if build_planet_tests "$build" cross-x86-64-haswell; then
   for path in "" scalar sse4.1 avx2 avx512; do
     status=0
     PLANET_SIMD=$path qemu-x86_64 -cpu Haswell "$build/tests/planet/planet_tests" >"$scratch/haswell.log" 2>&1 || status=$?

@@ -123,7 +123,7 @@ fi
 if [ -z "$planet" ]; then
   bash scripts/install-deps.sh run desktops || exit 1
   build=build-desktops
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null || exit 1
+  cmake --preset desktops >/dev/null || exit 1
   cmake --build "$build" --target planet_demo -j"$(nproc)" >/dev/null || exit 1
   planet=$top/$build/planet
 fi

@@ -35,7 +35,7 @@ CXXFLAGS="$CPPFLAGS $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --g
 CFLAGS="$CPPFLAGS $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)"
 LDFLAGS=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
 export CFLAGS CXXFLAGS LDFLAGS
-if ! cmake -S . -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >"$build/build.log" 2>&1 ||
+if ! cmake --preset packages >"$build/build.log" 2>&1 ||
   ! cmake --build "$build" -j"$(nproc)" --target package >>"$build/build.log" 2>&1; then
   echo "test-packages.sh: building the packages failed (the log: $build/build.log):" >&2
   tail -n 30 "$build/build.log" >&2
@@ -100,9 +100,13 @@ zcat "$share/doc/planet/changelog.Debian.gz" 2>/dev/null | head -n1 | grep -q "^
   fail "the Debian changelog does not open with $version-1"
 head -n1 "$share/doc/planet/copyright" 2>/dev/null | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the .deb has no machine-readable copyright file"
-rpm -qp --changelog "$rpm" 2>/dev/null | head -n1 | grep -q " - $version-1\$" ||
+# rpm writes its lists line by line: read whole first, so that a reader done
+# early cannot end rpm with SIGPIPE and fail the check under pipefail.
+rpm_changelog=$(rpm -qp --changelog "$rpm" 2>/dev/null)
+head -n1 <<<"$rpm_changelog" | grep -q " - $version-1\$" ||
   fail "the rpm's changelog does not open with $version-1"
-rpm -qlp "$rpm" 2>/dev/null | grep -qx /usr/share/applications/planet.desktop || fail "the rpm has no desktop entry"
+rpm_files=$(rpm -qlp "$rpm" 2>/dev/null)
+grep -qx /usr/share/applications/planet.desktop <<<"$rpm_files" || fail "the rpm has no desktop entry"
 echo "   (the .deb and the .rpm: checked)"
 
 if [ "$failures" -ne 0 ]; then

@@ -139,9 +139,7 @@ headers=$(x86_64-w64-mingw32-objdump -p "$exe")
 # in another folder (seconds later, under another path), links into the same
 # planet.exe and packs into the same zip.
 second=$scratch/second-build
-cmake -S . -B "$second" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$PWD/$build/deps/glew;$PWD/$build/deps/googletest" -DGLEW_USE_STATIC_LIBS=ON \
-  -DBUILD_TESTING=OFF >"$scratch/second-build.log" 2>&1 &&
+cmake --preset windows -B "$second" -DBUILD_TESTING=OFF >"$scratch/second-build.log" 2>&1 &&
   cmake --build "$second" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target windows-zip >>"$scratch/second-build.log" 2>&1 ||
   { cat "$scratch/second-build.log" >&2; refuse "building the program a second time"; }
 cmp -s "$second/planet.exe" "$build/planet.exe" || refuse "a second build's planet.exe differs from the first (a time stamp or a path in it?)"
@@ -163,7 +161,7 @@ if check_unaligned_vector_moves; then passed=$((passed + 1)); else failed=$((fai
 # Runs one ctest pass and adds its counts from ctest's summary line.
 run_pass() {
   local status=0 summary total failures
-  # ctest run in the folder, not with --test-dir: CMake 3.18 is enough.
+  # ctest run in the folder, not with --test-dir (3.20): the presets' CMake 3.19 is enough.
   (cd "$build" && ctest --output-on-failure "$@") 2>&1 | tee "$scratch/ctest.log" || status=$?
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$scratch/ctest.log" | tail -n1)
   if [ -z "$summary" ]; then

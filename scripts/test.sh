@@ -5,13 +5,14 @@
 #   scripts/test.sh --help      prints this and does nothing else
 set -euo pipefail
 
+# The build folder and the CMakePresets.json preset that configures it.
 build=build
-extra=()
+preset=release
 case "${1:-}" in
   "") ;;
   --sanitize)
     build=build-sanitize
-    extra=(-DPLANET_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANET_BUILD_BENCH=OFF)
+    preset=sanitize
     ;;
   --help | -h)
     echo "usage: scripts/test.sh [--sanitize]"
@@ -30,7 +31,7 @@ fi
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh run test
-cmake -S . -B "$build" "${extra[@]}" >/dev/null
+cmake --preset "$preset" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # intercept_tls_get_addr=0: up to GCC 13 the sanitizer run-time's __tls_get_addr
 # interceptor takes a dynamic TLS block that happens to start 16 bytes past a
@@ -40,6 +41,6 @@ cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-# ctest run in the folder, not with --test-dir: CMake 3.18 is enough.
+# ctest run in the folder, not with --test-dir (3.20): the presets' CMake 3.19 is enough.
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"

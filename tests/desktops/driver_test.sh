@@ -10,15 +10,7 @@
 #   driver_test.sh
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-scratch=$(mktemp -d)
-failures=0
-trap 'rm -rf "$scratch"' EXIT
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
 
 for tool in Xvfb xdpyinfo; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -156,8 +148,4 @@ for arguments in "--only nothing-such" "--only" "--planet /nonexistent" "--frobn
     fail "[$arguments] not one line saying what is wrong: $(cat "$scratch/out")"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all driver checks passed"
+finish driver

@@ -42,7 +42,7 @@ add_test(NAME platform_modes_xvfb_test COMMAND ${CMAKE_SOURCE_DIR}/tests/support
 # A server without RandR, and a screen turned left on Xephyr nested on Xvfb.
 add_executable(modes_screens_test modes_screens_test.cpp)
 add_dependencies(modes_screens_test platform_test_watcher)
-target_link_libraries(modes_screens_test PRIVATE platform_linux GTest::gtest GTest::gtest_main ${X11_Xrandr_LIB})
+target_link_libraries(modes_screens_test PRIVATE platform_linux GTest::gtest GTest::gtest_main X11::Xrandr)
 add_test(NAME platform_modes_without_randr_test COMMAND env XVFB_ARGS=-extension\ RANDR
   ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:modes_screens_test> --gtest_filter=ScreenOnly.*)
 add_test(NAME platform_modes_rotated_test COMMAND env XVFB_SCREEN=1280x1280x24 XEPHYR_ROTATE=left
@@ -61,7 +61,7 @@ target_link_libraries(modes_child PRIVATE platform_linux)
 add_executable(modes_xorg_test modes_xorg_test.cpp)
 add_dependencies(modes_xorg_test platform_test_watcher)
 target_link_libraries(modes_xorg_test PRIVATE platform_linux GTest::gtest gtest_main_skips
-  ${X11_XTest_LIB} ${X11_Xrandr_LIB})
+  X11::Xtst X11::Xrandr)
 target_compile_definitions(modes_xorg_test PRIVATE MODES_CHILD_PATH="$<TARGET_FILE:modes_child>")
 add_dependencies(modes_xorg_test modes_child)
 if(TARGET shell)
@@ -113,7 +113,7 @@ if(TARGET modes_shell_child)
   add_executable(modes_desktop_test modes_desktop_test.cpp)
   add_dependencies(modes_desktop_test platform_test_watcher modes_shell_child)
   target_link_libraries(modes_desktop_test PRIVATE platform_linux GTest::gtest gtest_main_skips
-    ${X11_XTest_LIB} ${X11_Xrandr_LIB})
+    X11::Xtst X11::Xrandr)
   target_compile_definitions(modes_desktop_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
   # The server-end case stops its server, so it has one of its own.
   add_test(NAME platform_modes_desktop_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}
@@ -139,7 +139,7 @@ if(TARGET modes_shell_child)
   add_executable(modes_safety_test modes_safety_test.cpp)
   add_dependencies(modes_safety_test platform_test_watcher modes_shell_child)
   target_link_libraries(modes_safety_test PRIVATE platform_linux GTest::gtest gtest_main_skips
-    ${X11_XTest_LIB} ${X11_Xrandr_LIB})
+    X11::Xtst X11::Xrandr)
   target_compile_definitions(modes_safety_test PRIVATE MODES_SHELL_CHILD_PATH="$<TARGET_FILE:modes_shell_child>")
   # The server-end case stops its server, so it has one of its own.
   add_test(NAME platform_modes_safety_test COMMAND ${MODES_WITH_XORG_DUMMY} ${MODES_XORG_CONFIG}

@@ -9,24 +9,15 @@
 #   display_error_test.sh path/to/planet
 set -uo pipefail
 planet=$1
-scratch=$(mktemp -d)
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
 servers=()
 
-# Stops the servers this script started and removes the scratch folder.
+# Stops the servers this script started (at exit, before the scratch folder goes).
 cleanup() {
   for pid in "${servers[@]}"; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
 }
 
 # Starts Xvfb with the given options on a free display; sets server_display (":N").
@@ -119,8 +110,4 @@ for limit in "-n 4" "-v 150000"; do
   wrap=()
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all display error checks passed"
+finish display error

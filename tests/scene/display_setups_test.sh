@@ -15,10 +15,12 @@ support=$here/../support
 # --shot PLANET PNG: one run under the DISPLAY given; the unlit picture goes to PNG.
 if [ "${1:-}" = "--shot" ]; then
   planet=$2 png=$3
-  scratch=$(mktemp -d)
+  source "$support/script_support.sh"
   source "$support/demo_window.sh"
   demo_pid=""
-  trap '[ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null; rm -rf "$scratch"' EXIT
+  cleanup() {
+    if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null; fi
+  }
   size=$(xdpyinfo | awk '/dimensions:/ {print $2}')
   width=${size%x*} height=${size#*x}
   xdotool mousemove $((width / 2)) $((height / 2))
@@ -57,15 +59,7 @@ if [ "${1:-}" = "--shot" ]; then
 fi
 
 planet=$1
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$support/script_support.sh"
 
 # One run on a server set up by the commands given; true when it went well.
 #   shot LABEL COMMAND...
@@ -107,8 +101,4 @@ shot turned-left env XVFB_SCREEN=1280x1280x24 XEPHYR_ROTATE=left bash "$support/
 [ $? -eq 77 ] && echo "display_setups_test: [turned-left] skipped: Xephyr is not installed"
 compare_with turned-left portrait
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all display set-up checks passed"
+finish display set-up

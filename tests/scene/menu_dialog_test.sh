@@ -17,27 +17,18 @@ set -uo pipefail
 planet=$1
 close_request=$2
 desktop_entry=$3
-scratch=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/demo_window.sh"
-failures=0
 server=""
 program=""
 
-# Ends what this script started and removes the scratch folder.
+# Ends what this script started (at exit, before the scratch folder goes).
 cleanup() {
   if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then kill -9 "$program" 2>/dev/null; fi
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null
     wait "$server" 2>/dev/null
   fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
 }
 
 for tool in Xvfb xdotool xprop xwininfo import convert; do
@@ -282,8 +273,4 @@ else
   echo "menu_dialog_test: gio is not installed; the check through gio launch is skipped"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all menu dialog checks passed"
+finish menu dialog

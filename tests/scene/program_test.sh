@@ -5,23 +5,14 @@
 #   program_test.sh path/to/planet
 set -uo pipefail
 planet=$1
-scratch=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/demo_window.sh"
-failures=0
 demo_pid=""
 launcher=()  # put before the program by check_run, e.g. (env NAME=value)
 
-# Ends the demo if this script left it running, and removes the scratch folder.
+# Ends the demo if this script left it running (at exit, before the scratch folder goes).
 cleanup() {
   if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then kill "$demo_pid" 2>/dev/null; fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
 }
 
 # A bad command line: exit 2, exactly one line on stderr naming what is accepted, nothing on
@@ -237,8 +228,4 @@ status=$?
 grep -q "^Error: .*GL_ARB_vertex_buffer_object" "$scratch/out" ||
   fail "[no buffers] no error line: $(cat "$scratch/out")"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all program checks passed"
+finish program

@@ -20,22 +20,13 @@ if [ -n "${XORG_DUMMY_UNAVAILABLE:-}" ]; then
   echo "skipped: no Xorg with the dummy driver here: $XORG_DUMMY_UNAVAILABLE"
   exit 77
 fi
-scratch=$(mktemp -d)
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
 run_pid=""
 source "$(dirname "$0")/wine_run.sh"
 
-# Ends what this script started and removes the scratch folder.
+# Ends what this script started (at exit, before the scratch folder goes).
 cleanup() {
   wine_finish
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
 }
 
 # The primary output's current mode as the server shows it, e.g. 1024x768_60.

@@ -15,22 +15,13 @@ set -uo pipefail
 planet=${WINE_TEST_PROGRAM:-$1}
 echo "testing $planet"
 probe=$2
-scratch=$(mktemp -d)
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
 run_pid=""
 source "$(dirname "$0")/wine_run.sh"
 
-# Ends what this script started and removes the scratch folder.
+# Ends what this script started (at exit, before the scratch folder goes).
 cleanup() {
   wine_finish
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
 }
 
 wine_prepare

@@ -9,24 +9,15 @@
 # run with 0. Exits 77 (skipped) only where weston or Xwayland is not installed.
 set -uo pipefail
 planet=$1
-scratch=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/demo_window.sh"
-failures=0
 weston_pid=""
 demo_pid=""
 
-# Ends what this script started, newest first, and removes the scratch folder.
+# Ends what this script started, newest first (at exit, before the scratch folder goes).
 cleanup() {
   if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then kill "$demo_pid" 2>/dev/null; wait "$demo_pid"; fi
   if [ -n "$weston_pid" ] && kill -0 "$weston_pid" 2>/dev/null; then kill "$weston_pid" 2>/dev/null; wait "$weston_pid"; fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
 }
 
 for tool in weston Xwayland xdotool xwininfo xrandr import compare; do
@@ -193,8 +184,4 @@ for shell in desktop kiosk; do
   fi
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all Wayland checks passed"
+finish Wayland

@@ -18,27 +18,18 @@
 set -uo pipefail
 planet=$1
 thief=$2
-scratch=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/demo_window.sh"
-failures=0
 wm_pid=""
 demo_pid=""
 thief_pid=""
 
-# Ends what this script started, newest first, and removes the scratch folder.
+# Ends what this script started, newest first (at exit, before the scratch folder goes).
 cleanup() {
   local pid
   for pid in "$thief_pid" "$demo_pid" "$wm_pid"; do
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
   done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
 }
 
 if [ -n "${XORG_DUMMY_UNAVAILABLE:-}" ]; then
@@ -291,8 +282,4 @@ else
   stop_manager
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all window-manager checks passed"
+finish window-manager

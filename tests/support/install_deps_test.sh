@@ -10,15 +10,7 @@
 #   install_deps_test.sh
 set -uo pipefail
 script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/install-deps.sh"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 
 # A folder of commands: the tools the script itself uses, and stubs of the
 # commands whose presence it checks. pkg-config knows every module except those
@@ -67,10 +59,15 @@ expect_line err "apt-get install --no-install-recommends libglew-dev libxrandr-d
 echo 3.16.3 >"$scratch/cmake-version"
 run run
 [ "$status" -eq 1 ] || fail "[old CMake] exit status $status, expected 1"
-expect_line err "^  CMake 3.18 or later: Debian cmake" "[old CMake]"
-echo 3.18.0 >"$scratch/cmake-version"
+expect_line err "^  CMake 3.19 or later: Debian cmake" "[old CMake]"
+# The scripts configure with CMakePresets.json, which CMake 3.19 reads first.
+echo 3.18.4 >"$scratch/cmake-version"
 run run
-[ "$status" -eq 0 ] || fail "[CMake 3.18.0] exit status $status: $(cat "$scratch/err")"
+[ "$status" -eq 1 ] || fail "[CMake 3.18.4] exit status $status, expected 1"
+expect_line err "^  CMake 3.19 or later: Debian cmake" "[CMake 3.18.4]"
+echo 3.19.0 >"$scratch/cmake-version"
+run run
+[ "$status" -eq 0 ] || fail "[CMake 3.19.0] exit status $status: $(cat "$scratch/err")"
 echo 3.25.1 >"$scratch/cmake-version"
 
 # A missing window manager only skips the tests that need it.
@@ -158,8 +155,4 @@ done
 [ ! -s "$scratch/apt-calls" ] || fail "[--help, unknown options] apt-get ran: $(cat "$scratch/apt-calls")"
 : >"$scratch/absent-modules"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all install-deps checks passed"
+finish install-deps

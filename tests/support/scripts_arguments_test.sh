@@ -7,15 +7,7 @@
 #   scripts_arguments_test.sh
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-# Records one failed check.
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 
 tree=$scratch/tree
 mkdir -p "$tree/scripts" "$scratch/bin"

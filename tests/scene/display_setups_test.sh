@@ -37,11 +37,21 @@ if [ "${1:-}" = "--shot" ]; then
     sleep 0.5
   done
   xdotool key space
-  for _ in $(seq 60); do
+  # Unlit, the planets are one colour on black below the frame-rate line, a
+  # picture the circling light no longer changes; lit, they are shaded in many
+  # greys. Wait for the unlit picture itself: a brighter mean alone can be a
+  # lit frame under a light that has turned.
+  unlit=0
+  for _ in $(seq 120); do
+    import -window root "$scratch/screen.png"
+    read -r colours mean < <(convert "$scratch/screen.png" -crop +0+40 +repage -format '%k %[fx:mean]' info:)
+    if [ "$colours" -le 2 ] && awk -v m="$mean" 'BEGIN { exit !(m > 0.01) }'; then
+      unlit=1
+      break
+    fi
     sleep 0.5
-    unlit=$(screen_mean)
-    awk -v a="$lit" -v b="$unlit" 'BEGIN { exit !(b > a) }' && break
   done
+  [ "$unlit" -eq 1 ] || { echo "the drawing was not unlit 60 s after Space ($colours colours)"; exit 1; }
   cp "$scratch/screen.png" "$png"
   geometry=$(window_geometry "$window")
   xdotool key Escape

@@ -10,7 +10,7 @@
 # docs/bench-frame-time.png. Other arguments go to frame_bench (e.g. --rounds 5
 # --frames 100); they are checked before anything is written, and --help
 # prints the usage and writes nothing. LP_NUM_THREADS defaults to 2, the
-# fastest llvmpipe setting on the machine the README states; FRAME_BENCH_BUILD
+# fastest llvmpipe setting on the machine docs/benchmarks.md states; FRAME_BENCH_BUILD
 # names another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -24,34 +24,23 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 2
 fi
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/start-xvfb.sh"
+
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/with-xephyr.XXXXXX")
-server=""
+x_server_pid=""
 cleanup() {
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null
-    wait "$server" 2>/dev/null
+  if [ -n "$x_server_pid" ]; then
+    kill "$x_server_pid" 2>/dev/null
+    wait "$x_server_pid" 2>/dev/null
   fi
   rm -rf "$workdir"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-mkfifo "$workdir/displayfd"
-Xephyr -displayfd 3 -screen "${XEPHYR_SCREEN:-1024x768x24}" +extension GLX -nolisten tcp -noreset \
-  3>"$workdir/displayfd" >"$workdir/xephyr.log" 2>&1 &
-server=$!
+xvfb_wait=30 start_x_server "$workdir" Xephyr -screen "${XEPHYR_SCREEN:-1024x768x24}" || exit 2
 
-# Xephyr writes the display number once it accepts connections; a server that
-# dies first closes the pipe and the read comes back empty.
-display=""
-read -r -t 30 display <"$workdir/displayfd"
-if [ -z "$display" ]; then
-  echo "with-xephyr.sh: Xephyr did not start:" >&2
-  cat "$workdir/xephyr.log" >&2
-  exit 2
-fi
-
-export DISPLAY=":$display"
+export DISPLAY=$x_server_display
 if [ -n "${XEPHYR_ROTATE:-}" ]; then
   # xrandr waits for the server's answer, so the screen is turned once it returns.
   if ! xrandr -o "$XEPHYR_ROTATE" 2>"$workdir/xrandr.log"; then
